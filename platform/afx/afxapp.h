@@ -1,0 +1,26 @@
+// CWinApp: the module's one application object, and the framework's message box.
+#pragma once
+
+#include "afxstr.h"
+
+class CWinApp {
+public:
+    explicit CWinApp(const char* appName = nullptr);
+    virtual ~CWinApp();
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
+
+    virtual BOOL InitInstance() { return TRUE; }
+    virtual int ExitInstance() { return 0; }
+    // Every framework message box goes through here.
+    virtual int DoMessageBox(LPCSTR text, UINT type, UINT helpId);
+
+    HINSTANCE m_hInstance = nullptr;
+    CString m_strAppName;
+};
+
+// The module's application object, or null when it has none (a test program).
+CWinApp* AfxGetApp();
+
+int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
+int AfxMessageBox(UINT textId, UINT type = MB_OK, UINT helpId = UINT(-1));

@@ -1,0 +1,35 @@
+// Each add-in loads into a process and unloads again.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+namespace {
+// Build paths are Unix paths; Wine reaches them through drive Z:.
+std::string WinePath(std::string path)
+{
+    for (char& ch : path)
+        if (ch == '/')
+            ch = '\\';
+    return "Z:" + path;
+}
+
+struct AddinCase {
+    const char* path;
+};
+
+class LoadAddin : public testing::TestWithParam<AddinCase> {};
+
+TEST_P(LoadAddin, LoadsAndFrees)
+{
+    HMODULE module = LoadLibraryA(WinePath(GetParam().path).c_str());
+    ASSERT_NE(module, nullptr) << "LoadLibrary failed, error " << GetLastError();
+    char version[64] = {};
+    EXPECT_GT(LoadStringA(module, 61446, version, sizeof version), 0) << "platform strings missing";
+    EXPECT_STREQ(version, "an unnamed file");
+    EXPECT_TRUE(FreeLibrary(module));
+}
+
+INSTANTIATE_TEST_SUITE_P(Addins, LoadAddin,
+                         testing::Values(AddinCase{LQ5WD32_PATH}, AddinCase{LQ5WP32_PATH}));
+}  // namespace
