@@ -11,11 +11,17 @@ function(lq5_add_children dir)
   endforeach()
 endfunction()
 
-# lq5_library(name [GROUP core|dialogs] [DEPS lib...])
+# lq5_library(name [GROUP core|dialogs] [DEPS lib...] [RC file.rc...])
 # A static library of every .cpp in the current folder. A library in a GROUP is linked into
-# both add-ins through that group's interface target (lq5core, lq5dialogs).
+# both add-ins through that group's interface target (lq5core, lq5dialogs). Its RC files
+# (dialog templates, bitmaps; never string tables: see *.strings) are compiled into each add-in
+# and each test program, with LQ5_HOST_WORD or LQ5_HOST_WORDPERFECT defined.
 function(lq5_library name)
-  cmake_parse_arguments(ARG "" "GROUP" "DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "GROUP" "DEPS;SOURCES;RC" ${ARGN})
+  foreach(rc ${ARG_RC})
+    get_filename_component(rc "${rc}" ABSOLUTE)
+    set_property(GLOBAL APPEND PROPERTY LQ5_RC_FILES "${rc}")
+  endforeach()
   file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
   list(APPEND srcs ${ARG_SOURCES})
   add_library(${name} STATIC ${srcs})
@@ -39,12 +45,55 @@ endfunction()
 
 set(LQ5_PLATFORM_RC "${CMAKE_SOURCE_DIR}/platform/afx/afxstrings.rc" CACHE INTERNAL "")
 
-# lq5_test(name SOURCES file... [LIBS lib...] [RC file...] [LOCKS lock...] [TIMEOUT s] [GUI])
-# A GoogleTest program run under Wine by CTest. Every test program carries the platform
-# strings; a test that touches the shared Wine registry takes the "registry" lock.
+# The string tables of both add-ins, merged from every *.strings file (tools/gen_strings.py).
+set(LQ5_GEN_DIR "${CMAKE_BINARY_DIR}/gen")
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+execute_process(COMMAND ${Python3_EXECUTABLE} "${CMAKE_SOURCE_DIR}/tools/gen_strings.py"
+                        "${CMAKE_SOURCE_DIR}" "${LQ5_GEN_DIR}"
+                OUTPUT_VARIABLE lq5_string_files RESULT_VARIABLE lq5_strings_result
+                ERROR_VARIABLE lq5_strings_error)
+if(NOT lq5_strings_result EQUAL 0)
+  message(FATAL_ERROR "string tables: ${lq5_strings_error}")
+endif()
+string(REPLACE "\n" ";" lq5_string_files "${lq5_string_files}")
+set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${lq5_string_files} "${CMAKE_SOURCE_DIR}/tools/gen_strings.py")
+file(GLOB_RECURSE lq5_all_string_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/core/*.strings"
+     "${CMAKE_SOURCE_DIR}/dialogs/*.strings" "${CMAKE_SOURCE_DIR}/platform/*.strings"
+     "${CMAKE_SOURCE_DIR}/word/*.strings" "${CMAKE_SOURCE_DIR}/wordperfect/*.strings")
+
+# lq5_use_resources(target word|wordperfect): the framework strings, the add-in's string table
+# and every library's RC files, attached once all folders have been read.
+function(lq5_use_resources target host)
+  set_property(GLOBAL APPEND PROPERTY LQ5_RC_CONSUMERS "${target}:${host}")
+endfunction()
+
+function(lq5_attach_resources)
+  get_property(consumers GLOBAL PROPERTY LQ5_RC_CONSUMERS)
+  get_property(rc_files GLOBAL PROPERTY LQ5_RC_FILES)
+  foreach(entry ${consumers})
+    string(REPLACE ":" ";" parts "${entry}")
+    list(GET parts 0 target)
+    list(GET parts 1 host)
+    string(TOUPPER "${host}" HOST)
+    target_sources(${target} PRIVATE ${LQ5_PLATFORM_RC} "${LQ5_GEN_DIR}/strings_${host}.rc" ${rc_files})
+    target_compile_definitions(${target} PRIVATE LQ5_HOST_${HOST})
+    target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/platform/afx")
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL lq5_attach_resources)
+
+# lq5_test(name SOURCES file... [LIBS lib...] [RC file...] [HOST word|wordperfect]
+#          [LOCKS lock...] [TIMEOUT s])
+# A GoogleTest program run under Wine by CTest, with the resources of one add-in (Word unless
+# HOST says otherwise). A test that touches the shared Wine registry takes the "registry" lock.
 function(lq5_test name)
-  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS;RC;LOCKS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} ${LQ5_PLATFORM_RC} ${ARG_RC})
+  cmake_parse_arguments(ARG "" "TIMEOUT;HOST" "SOURCES;LIBS;RC;LOCKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${ARG_RC})
+  if(NOT ARG_HOST)
+    set(ARG_HOST word)
+  endif()
+  lq5_use_resources(${name} ${ARG_HOST})
   target_link_libraries(${name} PRIVATE lq5testmain ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
@@ -56,9 +105,14 @@ function(lq5_test name)
   endif()
 endfunction()
 
-# lq5_tool(name SOURCES file... [LIBS lib...]): a console program (benchmarks, sims).
+# lq5_tool(name SOURCES file... [LIBS lib...] [HOST word|wordperfect]): a program (benchmarks,
+# simulated peers) with the resources of one add-in (Word unless HOST says otherwise).
 function(lq5_tool name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;RC" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} ${LQ5_PLATFORM_RC} ${ARG_RC})
+  cmake_parse_arguments(ARG "" "HOST" "SOURCES;LIBS;RC" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${ARG_RC})
+  if(NOT ARG_HOST)
+    set(ARG_HOST word)
+  endif()
+  lq5_use_resources(${name} ${ARG_HOST})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()

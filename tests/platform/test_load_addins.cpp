@@ -27,6 +27,9 @@ TEST_P(LoadAddin, LoadsAndFrees)
     char version[64] = {};
     EXPECT_GT(LoadStringA(module, 61446, version, sizeof version), 0) << "platform strings missing";
     EXPECT_STREQ(version, "an unnamed file");
+    char title[64] = {};
+    EXPECT_GT(LoadStringA(module, 57344, title, sizeof title), 0) << "add-in strings missing";
+    EXPECT_STREQ(title, "Lorvane: Quillset");
     EXPECT_TRUE(FreeLibrary(module));
 }
 
