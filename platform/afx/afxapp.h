@@ -3,6 +3,8 @@
 
 #include "afxstr.h"
 
+class CWnd;
+
 class CWinApp {
 public:
     explicit CWinApp(const char* appName = nullptr);
@@ -14,6 +16,10 @@ public:
     virtual int ExitInstance() { return 0; }
     // Every framework message box goes through here.
     virtual int DoMessageBox(LPCSTR text, UINT type, UINT helpId);
+    // The window that owns the module's message boxes and dialogs (the host's main window).
+    virtual CWnd* GetMainWnd() { return m_pMainWnd; }
+
+    CWnd* m_pMainWnd = nullptr;
 
     HINSTANCE m_hInstance = nullptr;
     CString m_strAppName;
