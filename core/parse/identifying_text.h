@@ -1,0 +1,28 @@
+// Identifying text: the words a writer types (or the citation manager hands back as a
+// citation's temporary text) to name a reference, with the modifiers that shape the citation:
+//   /pt "text"  prefix text        /ft "text"  following text
+//   /d          leading "#"        /h          leading "%"        /id  the term is a record id
+#pragma once
+
+#include "afx.h"
+
+// The identifying text taken apart. The starting values below are the "nothing parsed" state;
+// the parser only adds to them (appends terms and texts, sets flags, overwrites the record id).
+struct CCitationSpec {
+    CStringArray m_terms;     // the search terms, in the order in which they end in the text
+    CString m_ptText;         // value of /pt, without its quotes
+    CString m_ftText;         // value of /ft, without its quotes
+    int m_dFlag = 0;          // /d or a leading "#"
+    int m_hFlag = 0;          // /h or a leading "%"
+    int m_recordIdTerm = -1;  // index into m_terms of the term marked /id; -1 for none
+};
+
+// Takes a NUL-terminated single-byte (code page 1252) text apart into spec. Never fails.
+void ParseIdentifyingText(const char* text, CCitationSpec& spec);
+
+// Reads a phrase in straight, single or curly quotes starting at position (blanks before it
+// skipped) and appends it to target. TRUE when a phrase was read; position then lies after it.
+BOOL ReadQuotedText(const char* text, int length, int& position, CString& target);
+
+// Reads one modifier; position is the character after its "/" and moves past what was read.
+void ReadModifier(const char* text, int length, int& position, CCitationSpec& spec);
