@@ -1,0 +1,37 @@
+// The simulated citation manager. The same objects serve in-process (tests register the class
+// objects in their own process) and from the local server Lq5CiteMgr.exe.
+//
+// Control members for tests, on the search object (not part of the manager's interface):
+//   1000 SimSetFault(BSTR member, BSTR kind)  the next call of member fails as kind says
+//   1001 SimSetMarked(BSTR records)           "Name.lqd#12;Other.lqd#3": the marked records
+//   1002 SimReset()                           no faults, no marked records
+//   1003 SimLiveObjects() -> I4               objects alive in the manager
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace citemgr {
+
+// Where the manager finds its databases (every .lqd opened at start) and styles. Without a
+// call, the folders come from "Application Pathname" in the registry: Database\ and Styles\
+// beside it.
+void Configure(const char* databaseFolder, const char* stylesFolder);
+
+// Registers the three class objects for this process (REGCLS_MULTIPLEUSE).
+HRESULT RegisterClassObjects(DWORD context);
+void RevokeClassObjects();
+
+// For the local server: called when the last object or lock goes.
+void SetServerExitCallback(void (*onLastRelease)());
+
+// Faults, as the control member sets them. Members are "Search.Create", "Search.Initialize",
+// "Search.Search", "Format.GetBibliography", "FieldList.GetHeaderSet", ...; kinds are
+// "fail" (creation), "false", "dispexc", "dispexc-nodesc", "dispexc-deferred", "efail", "eoom",
+// "empty", "wrongtype", "zero", "truncated", "padded", "lbound1", "shortblock", "nullbstr".
+void SetFault(const std::string& member, const std::string& kind);
+void ResetState();
+long LiveObjects();
+
+}  // namespace citemgr

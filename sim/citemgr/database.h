@@ -1,0 +1,43 @@
+// Reference databases of the simulated manager: the .lqd text format (README.md) and search.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace citemgr {
+
+struct Author {
+    std::string surname;   // a corporate author's whole name
+    std::string given;     // initials or given names; empty for a corporate author
+    bool corporate = false;
+    std::string Inverted() const { return corporate || given.empty() ? surname : surname + ", " + given; }
+};
+
+struct Record {
+    long id = 0;
+    std::string type;  // "Journal Article", "Book", "Book Section", "Report", "Conference Paper", "Thesis"
+    std::vector<Author> authors;
+    std::vector<Author> editors;
+    std::string year, date, title, journal, bookTitle, volume, issue, pages, publisher, place,
+        keywords, notes, url;
+};
+
+struct Database {
+    std::string path;   // full path of the .lqd file
+    std::string title;  // its "Database:" line, else the file name
+    std::vector<Record> records;
+
+    const Record* Find(long id) const;
+};
+
+// Reads a database file; false and `error` when it cannot be read or holds a malformed line.
+bool LoadDatabase(const std::string& path, Database& db, std::string& error);
+
+// Upper-cases cp1252 text (accented letters included) for case-blind comparison.
+std::string Folded(const std::string& text);
+
+// Whether a record matches one search term: "#n" is record n; otherwise every word of the term
+// occurs in the authors, year, title or keywords, without regard to case.
+bool Matches(const Record& record, const std::string& term);
+
+}  // namespace citemgr
