@@ -1,0 +1,121 @@
+// The grammar of identifying text. All tests are byte tests on code page 1252 text.
+#include "identifying_text.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char straightQuote = '"';
+constexpr char apostrophe = '\'';
+constexpr char leftSingleQuote = '\x91';
+constexpr char rightSingleQuote = '\x92';
+constexpr char leftDoubleQuote = '\x93';
+constexpr char rightDoubleQuote = '\x94';
+
+bool IsLetter(char c, char upper) { return c == upper || c == char(upper + 32); }
+
+void EndTerm(CString& term, CCitationSpec& spec)
+{
+    if (!term.IsEmpty()) {
+        spec.m_terms.Add(term);
+        term.Empty();
+    }
+}
+
+}  // namespace
+
+BOOL ReadQuotedText(const char* text, int length, int& position, CString& target)
+{
+    int p = position;
+    while (p < length && text[p] == ' ')
+        ++p;
+    if (p >= length)
+        return FALSE;
+    char closing;
+    switch (text[p]) {
+    case straightQuote: closing = straightQuote; break;
+    case apostrophe: closing = apostrophe; break;
+    case leftSingleQuote: closing = rightSingleQuote; break;
+    case leftDoubleQuote: closing = rightDoubleQuote; break;
+    default: return FALSE;
+    }
+    const int first = ++p;
+    while (p < length && text[p] != closing)
+        ++p;
+    target += CString(text + first, p - first);
+    position = p < length ? p + 1 : length;
+    return TRUE;
+}
+
+void ReadModifier(const char* text, int length, int& position, CCitationSpec& spec)
+{
+    const int p = position;
+    if (p >= length)
+        return;
+    const char c = text[p];
+    const bool second = p + 1 < length;
+    if (IsLetter(c, 'D')) {
+        spec.m_dFlag = 1;
+        position = p + 1;
+    } else if (IsLetter(c, 'H')) {
+        spec.m_hFlag = 1;
+        position = p + 1;
+    } else if (IsLetter(c, 'I') && second && IsLetter(text[p + 1], 'D')) {
+        // Only a term that has already ended counts: "123 /id", not "123/id".
+        spec.m_recordIdTerm = spec.m_terms.GetSize() - 1;
+        position = p + 2;
+    } else if ((IsLetter(c, 'P') || IsLetter(c, 'F')) && second && IsLetter(text[p + 1], 'T')) {
+        CString& value = IsLetter(c, 'P') ? spec.m_ptText : spec.m_ftText;
+        int q = p + 2;
+        if (ReadQuotedText(text, length, q, value))
+            position = q;
+    }
+}
+
+void ParseIdentifyingText(const char* text, CCitationSpec& spec)
+{
+    if (!text)
+        return;
+    const int n = int(strlen(text));
+    if (n < 1)
+        return;
+    int p = 0;
+    if (text[0] == '#') {
+        spec.m_dFlag = 1;
+        p = 1;
+    } else if (text[0] == '%') {
+        spec.m_hFlag = 1;
+        p = 1;
+    }
+    CString term;
+    while (p < n) {
+        const char c = text[p];
+        if (c == ' ' || c == '&' || c == ',') {
+            EndTerm(term, spec);
+            ++p;
+        } else if ((c == straightQuote || c == leftDoubleQuote) && term.IsEmpty()) {
+            ReadQuotedText(text, n, p, term);
+        } else if (c == '/') {
+            if (p + 1 < n && text[p + 1] == '/') {
+                term += '/';
+                p += 2;
+            } else {
+                ++p;
+                ReadModifier(text, n, p, spec);
+            }
+        } else if (IsLetter(c, 'A') && p > 0 && text[p - 1] == ' ' && p + 3 < n && IsLetter(text[p + 1], 'N') &&
+                   IsLetter(text[p + 2], 'D') && text[p + 3] == ' ') {
+            EndTerm(term, spec);
+            p += 4;
+        } else if (IsLetter(c, 'E') && p > 0 && text[p - 1] == ' ' && p + 4 < n && IsLetter(text[p + 1], 'T') &&
+                   text[p + 2] == ' ' && IsLetter(text[p + 3], 'A') && IsLetter(text[p + 4], 'L') &&
+                   text[p + 5] == '.') {
+            EndTerm(term, spec);
+            p += 6;
+        } else {
+            term += c;
+            ++p;
+        }
+    }
+    EndTerm(term, spec);
+}
