@@ -1,0 +1,221 @@
+// A simulated Word: the command interface wdCommandDispatch over a document model, checked
+// strictly against the commands and functions the add-in is allowed to use.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace simword {
+
+// An operand as Word reads and writes it: 16 bytes.
+struct Operand {
+    union {
+        short s;
+        long l;
+        double d;
+        char* psz;
+        BYTE bytes[8];
+    } value;
+    uint16_t bufferSize;
+    uint16_t flags;
+    uint16_t fieldId;
+    uint16_t reserved;
+};
+static_assert(sizeof(Operand) == 16);
+
+enum : short {
+    errNone = 0,
+    errBufferTooSmall = 5025,
+    errEndRefused = 512,
+    errBadCall = 509,     // the host's answer to a call outside the catalogue
+    errBadArgument = 1000,
+};
+
+// One operand as the log shows it.
+struct LoggedOperand {
+    int type = 0;   // 1 short, 2 long, 3 double, 4 string
+    int mode = 0;   // 0 plain, 1 set, 2 read
+    int field = 0;
+    int bufferSize = 0;
+    long number = 0;
+    double real = 0;
+    std::string text;
+    bool operator==(const LoggedOperand&) const = default;
+};
+
+struct LoggedCall {
+    int id = 0;            // 0..0xFFFF
+    int option = 0;
+    bool resultPassed = false;
+    int resultType = 0;
+    std::vector<LoggedOperand> args;
+    short error = 0;
+    std::string Describe() const;
+};
+
+struct Format {
+    std::string face = "Times New Roman";
+    double size = 12;
+    bool bold = false, italic = false, underline = false, superscript = false, subscript = false;
+    bool hidden = false;
+    bool operator==(const Format&) const = default;
+};
+
+enum CharKind : uint8_t { kText = 0, kFieldBegin = 1, kFieldSep = 2, kFieldEnd = 3 };
+
+// Field marks read as these characters in selected text.
+constexpr char kBeginChar = 0x13, kSepChar = 0x14, kEndChar = 0x15;
+
+struct Char {
+    char ch = 0;
+    CharKind kind = kText;
+    Format fmt;
+    std::string data;  // field data, on a field's begin mark
+};
+
+enum StoryId { kMain = 0, kFootnotes = 1, kEndnotes = 2, kHeader = 3, kFooter = 4, kStoryCount };
+
+struct Story {
+    std::vector<Char> chars;
+    long anchor = 0, active = 0;
+    long SelStart() const { return anchor < active ? anchor : active; }
+    long SelEnd() const { return anchor < active ? active : anchor; }
+    long Length() const { return long(chars.size()); }
+};
+
+struct Bookmark {
+    int story = kMain;
+    long start = 0, end = 0;
+};
+
+// One field of a story, by the positions of its marks (sep == -1 without a result).
+struct FieldSpan {
+    long begin = 0, sep = -1, end = 0;
+};
+
+class Document {
+public:
+    Document();
+
+    Story stories[kStoryCount];
+    int current = kMain;
+    std::map<std::string, std::string> variables;
+    std::map<std::string, Bookmark> bookmarks;
+    std::string fileName;
+    bool fieldCodesShown = false;
+    bool footnotePane = false, endnotePane = false, annotationPane = false;
+    Format insertFormat;
+
+    Story& Cur() { return stories[current]; }
+    const Story& Cur() const { return stories[current]; }
+
+    // Editing at the selection of the current story; everything keeps the marks balanced and
+    // the bookmarks and selection in place.
+    void InsertText(const std::string& text);
+    void InsertChars(const std::vector<Char>& chars);
+    void InsertField(const std::string& code, const std::string& data = "");
+    void DeleteSelection();
+    void Replace(int story, long from, long to, const std::vector<Char>& with);
+    void Select(long start, long end);
+    void MoveBy(int count, bool right, bool extend);
+    void ApplyFormat(const std::function<void(Format&)>& change);
+    Format FormatAtInsertion() const;
+
+    // Visible characters as positions of the current story, with field codes as now shown.
+    std::vector<bool> Visibility(int story) const;
+    std::vector<FieldSpan> Fields(int story) const;
+    std::string VisibleText(int story, long from, long to) const;
+
+    // QUOTE fields show the quoted text of their code.
+    void UpdateQuoteResults(int story);
+
+    // Plain text of a story, fields shown as their results ({code} when codes are shown).
+    std::string Render(int story) const;
+    // Reads a plain-text description: text, {code|result} for a field, [[name: ...]] for a
+    // bookmark, "\n" for a paragraph. For test fixtures.
+    void SetText(int story, const std::string& text);
+
+    int CompareBookmarks(const std::string& first, const std::string& second) const;
+    bool GetBookmark(const std::string& name, Bookmark& out) const;
+};
+
+// The Word process: windows, document, settings, call log, faults.
+class Host {
+public:
+    static Host& Get();
+
+    // Creates the main window and the document window and gives the latter the focus.
+    void Start();
+    // A fresh document and settings; the log, faults and violations are cleared.
+    void Reset();
+
+    short Dispatch(short id, short option, short count, Operand* args, Operand* result);
+
+    // Answers `error` at the nth call (1-based) of `id` from now on.
+    void Inject(int id, int nth, short error);
+    std::vector<LoggedCall> log;
+    std::vector<std::string> violations;
+    // Calls with these ids are left out of the log (for loops that only read positions).
+    std::vector<LoggedCall> CallsOf(int id) const;
+
+    Document doc;
+
+    // Word's settings
+    std::string versionText = "8.0";
+    std::string languageName = "English (US)";
+    bool documentWindowActive = true;
+    bool macroWindowActive = false;
+    short screenUpdating = -1;
+    bool waitCursor = false;
+    std::string statusBar;
+    std::map<std::pair<int, int>, short> dialogFields;
+    std::string findText;
+    std::map<int, short> findFields;
+    bool findFound = false;
+    bool option25 = true;          // the option behind the Application object
+    bool applicationObject = true; // FALSE: wdGetApplicationObject answers null
+    int refreshes = 0;             // 0x0299
+    int saves = 0;                 // 0x0053
+    int noteReference = 0;         // the kind of note reference at the selection
+    struct Registration {
+        int documentId;
+        std::string name, description;
+    };
+    std::vector<Registration> registrations;
+
+    HWND mainWindow = nullptr;
+    HWND documentWindow = nullptr;
+
+    // Called for each call before it runs (tests use it to act in the middle of a command).
+    std::function<void(const LoggedCall&)> onCall;
+
+    // The Application object handed out by wdGetApplicationObject; live objects are counted.
+    IUnknown* ApplicationObject();
+    int liveAutomationObjects = 0;
+
+private:
+    Host();
+    struct Injection {
+        int id;
+        int nth;
+        short error;
+        int seen = 0;
+        bool done = false;
+    };
+    std::vector<Injection> m_injections;
+    IUnknown* m_app = nullptr;
+
+    short Run(short id, short option, short count, Operand* args, Operand* result);
+    short SetStringResult(Operand* result, const std::string& text);
+    short Find(short count, Operand* args, bool execute);
+};
+
+// The catalogue: whether a call's shape is one the add-in may send. Empty when it is.
+std::string CheckCall(const LoggedCall& call);
+
+}  // namespace simword

@@ -1,0 +1,174 @@
+// The objects that change one thing in Word and put it back, on the normal way out and when
+// an exception passes.
+#include "word_fixture.h"
+
+#include "wordapi.h"
+#include "wordfreeze.h"
+#include "wordstory.h"
+
+namespace {
+
+class Freeze : public WordTest {
+protected:
+    WNDPROC DocumentProc() const
+    {
+        return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(host.documentWindow, GWLP_WNDPROC));
+    }
+};
+
+TEST_F(Freeze, ModeZeroStopsUpdatingAndDrawingAndPutsBothBack)
+{
+    SetFocus(host.documentWindow);
+    const WNDPROC original = DocumentProc();
+    {
+        CScreenFreeze freeze(0);
+        EXPECT_EQ(host.screenUpdating, 0);
+        EXPECT_NE(DocumentProc(), original) << "the document window is subclassed";
+        // The subclass answers the erase itself.
+        HDC dc = GetDC(host.documentWindow);
+        EXPECT_EQ(SendMessageA(host.documentWindow, WM_ERASEBKGND, WPARAM(dc), 0), TRUE);
+        ReleaseDC(host.documentWindow, dc);
+    }
+    EXPECT_EQ(host.screenUpdating, -1);
+    EXPECT_EQ(DocumentProc(), original);
+}
+
+TEST_F(Freeze, PromptInsideAFreezeUnfreezesAndRefreezes)
+{
+    SetFocus(host.documentWindow);
+    const WNDPROC original = DocumentProc();
+    {
+        CScreenFreeze freeze(0);
+        {
+            CScreenFreeze prompt(1);
+            EXPECT_EQ(host.screenUpdating, -1);
+            EXPECT_EQ(host.refreshes, 1);
+        }
+        EXPECT_EQ(host.screenUpdating, 0);
+    }
+    EXPECT_EQ(host.screenUpdating, -1);
+    EXPECT_EQ(DocumentProc(), original);
+}
+
+TEST_F(Freeze, FreezeWhenAlreadyOffLeavesItOff)
+{
+    host.screenUpdating = 0;
+    SetFocus(host.documentWindow);
+    const WNDPROC original = DocumentProc();
+    { CScreenFreeze freeze(0); }
+    EXPECT_EQ(host.screenUpdating, 0);
+    EXPECT_EQ(DocumentProc(), original);
+}
+
+TEST_F(Freeze, EverySaverRestoresWordWhenAnErrorPasses)
+{
+    SetFocus(host.documentWindow);
+    const WNDPROC original = DocumentProc();
+    doc().fieldCodesShown = false;
+    host.dialogFields[{0x00CC, 39}] = 3;
+    host.option25 = true;
+    host.Inject(0x8012, 1, 4242);
+    const short error = ErrorOf([] {
+        CScreenFreeze freeze(0);
+        SuspendWordOption option;
+        CDialogFieldSwitch field(1);
+        CFieldCodeSwitch codes(TRUE);
+        EXPECT_TRUE(simword::Host::Get().doc.fieldCodesShown);
+        EXPECT_EQ((simword::Host::Get().dialogFields[{0x00CC, 39}]), 1);
+        EXPECT_FALSE(simword::Host::Get().option25);
+        theWordAPI.InsertText("x");
+    });
+    EXPECT_EQ(error, 4242);
+    EXPECT_FALSE(doc().fieldCodesShown);
+    EXPECT_EQ((host.dialogFields[{0x00CC, 39}]), 3);
+    EXPECT_TRUE(host.option25);
+    EXPECT_EQ(host.screenUpdating, -1);
+    EXPECT_EQ(DocumentProc(), original);
+    EXPECT_EQ(host.liveAutomationObjects, 0) << "every automation object released";
+}
+
+TEST_F(Freeze, RestoresThatFailWhileAnErrorPassesDoNotReplaceIt)
+{
+    host.Inject(0x8111, 3, 5001);  // the freeze's restore
+    host.Inject(0x00CC, 3, 5002);  // the dialog field's restore
+    host.Inject(0x8012, 1, 5003);
+    doc().fieldCodesShown = true;
+    const short error = ErrorOf([] {
+        CScreenFreeze freeze(0);
+        CDialogFieldSwitch field(1);
+        CFieldCodeSwitch codes(FALSE);
+        theWordAPI.InsertText("x");
+    });
+    EXPECT_EQ(error, 5003);
+    EXPECT_TRUE(doc().fieldCodesShown) << "the later restores still ran";
+}
+
+TEST_F(Freeze, OptionAlreadyOffIsNotTouched)
+{
+    host.option25 = false;
+    Mark();
+    { SuspendWordOption option; }
+    EXPECT_FALSE(host.option25);
+    EXPECT_EQ(host.liveAutomationObjects, 0);
+}
+
+TEST_F(Freeze, WindowHiderShrinksToTheCentreAndRestores)
+{
+    HWND window = CreateWindowExA(0, "STATIC", "progress", WS_POPUP | WS_VISIBLE, 100, 50, 301, 121,
+                                  host.mainWindow, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    {
+        CWindowHider hider(window);
+        RECT r;
+        GetWindowRect(window, &r);
+        EXPECT_EQ(r.left, 250);
+        EXPECT_EQ(r.top, 110);
+        EXPECT_EQ(r.right - r.left, 0);
+        EXPECT_EQ(r.bottom - r.top, 0);
+    }
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_EQ(r.right - r.left, 301);
+    EXPECT_EQ(r.bottom - r.top, 121);
+    DestroyWindow(window);
+    { CWindowHider none(nullptr); }
+    { CWindowHider gone(window); }
+}
+
+TEST_F(Freeze, StoryLengthsMeasureWithCodesShownAndRestorePanes)
+{
+    doc().SetText(simword::kMain, "Text {QUOTE \"a\"|a} end\n");
+    doc().SetText(simword::kFootnotes, "note one\n");
+    long main = 0, foot = 0, end = 0, notes = 0;
+    theWordAPI.GetStoryLengths(main, foot, end, notes);
+    EXPECT_EQ(main, doc().stories[simword::kMain].Length());
+    EXPECT_EQ(foot, 9);
+    EXPECT_EQ(end, 0);
+    EXPECT_EQ(notes, 0);
+    EXPECT_FALSE(doc().footnotePane) << "no pane was shown before";
+    EXPECT_FALSE(doc().fieldCodesShown);
+    EXPECT_EQ(doc().current, simword::kMain);
+
+    doc().footnotePane = true;
+    theWordAPI.GetStoryLengths(main, foot, end, notes);
+    EXPECT_TRUE(doc().footnotePane);
+}
+
+TEST_F(Freeze, StoryLengthsRestoreWhenAnErrorPasses)
+{
+    doc().SetText(simword::kMain, "Text\n");
+    doc().SetText(simword::kFootnotes, "note\n");
+    host.Inject(0xC011, 2, 6001);  // measuring the footnotes
+    EXPECT_EQ(ErrorOf([] {
+                  long a, b, c, d;
+                  theWordAPI.GetStoryLengths(a, b, c, d);
+              }),
+              6001);
+    EXPECT_FALSE(doc().fieldCodesShown);
+    EXPECT_EQ((host.dialogFields[{0x00CC, 39}]), 0);
+    EXPECT_FALSE(doc().footnotePane);
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// Document variables with registry fallbacks, and the reference-list bookmark.
+#include "worddocvars.h"
+
+namespace {
+const char kQuillsetKey[] = "Software\\Ombrelle\\Lorvane 5\\Quillset";
+
+const char kDatabaseDefault[] = "LQ4DatabaseDefault";
+const char kDelimStart[] = "LQDelimStart";
+const char kDelimEnd[] = "LQDelimEnd";
+const char kSetupInfo[] = "LQ4SetupInfo";
+const char kRefListBookmark[] = "LQRefListBookmark";
+const char kRefList[] = "LQRefList";
+
+HKEY OpenQuillset(bool create)
+{
+    HKEY key = nullptr;
+    LONG rc = create ? RegCreateKeyExA(HKEY_CURRENT_USER, kQuillsetKey, 0, nullptr, 0,
+                                       KEY_READ | KEY_WRITE, nullptr, &key, nullptr)
+                     : RegOpenKeyExA(HKEY_CURRENT_USER, kQuillsetKey, 0, KEY_READ, &key);
+    return rc == ERROR_SUCCESS ? key : nullptr;
+}
+}  // namespace
+
+CString ReadQuillsetString(const char* entry, const char* def)
+{
+    CString value(def);
+    HKEY key = OpenQuillset(false);
+    if (!key)
+        return value;
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExA(key, entry, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        type == REG_SZ) {
+        CString text;
+        char* buffer = text.GetBuffer(int(size) + 1);
+        if (RegQueryValueExA(key, entry, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) ==
+            ERROR_SUCCESS) {
+            buffer[size] = '\0';
+            text.ReleaseBuffer();
+            value = text;
+        } else {
+            text.ReleaseBuffer(0);
+        }
+    }
+    RegCloseKey(key);
+    return value;
+}
+
+int ReadQuillsetInt(const char* entry, int def)
+{
+    int value = def;
+    if (HKEY key = OpenQuillset(false)) {
+        DWORD type = 0, data = 0, size = sizeof data;
+        if (RegQueryValueExA(key, entry, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) ==
+                ERROR_SUCCESS && type == REG_DWORD)
+            value = int(data);
+        RegCloseKey(key);
+    }
+    return value;
+}
+
+void WriteQuillsetString(const char* entry, const char* value)
+{
+    if (HKEY key = OpenQuillset(true)) {
+        RegSetValueExA(key, entry, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                       DWORD(strlen(value) + 1));
+        RegCloseKey(key);
+    }
+}
+
+void WriteQuillsetInt(const char* entry, int value)
+{
+    if (HKEY key = OpenQuillset(true)) {
+        const DWORD data = DWORD(value);
+        RegSetValueExA(key, entry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+        RegCloseKey(key);
+    }
+}
+
+// ---- hex text
+
+CString WordEncodeHex(CMemFile& file)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const DWORD length = file.GetLength();
+    const BYTE* bytes = file.GetBuffer();
+    CString text;
+    char* out = text.GetBuffer(int(length * 2));
+    for (DWORD i = 0; i < length; ++i) {
+        out[2 * i] = digits[bytes[i] >> 4];
+        out[2 * i + 1] = digits[bytes[i] & 0x0F];
+    }
+    text.ReleaseBuffer(int(length * 2));
+    return text;
+}
+
+void WordDecodeHex(CMemFile& file, const char* text)
+{
+    auto value = [](char ch) -> int {
+        if (ch >= '0' && ch <= '9')
+            return ch - '0';
+        if (ch >= 'A' && ch <= 'F')
+            return ch - 'A' + 10;
+        if (ch >= 'a' && ch <= 'f')
+            return ch - 'a' + 10;
+        return -1;
+    };
+    file.SeekToBegin();
+    const size_t length = strlen(text);
+    for (size_t i = 0; i + 1 < length; i += 2) {
+        const int high = value(text[i]), low = value(text[i + 1]);
+        if (high < 0 || low < 0)
+            AfxThrowArchiveException(CArchiveException::generic);
+        const BYTE byte = BYTE(high << 4 | low);
+        file.Write(&byte, 1);
+    }
+    file.SeekToBegin();
+}
+
+// ---- default database and delimiters
+
+CString GetDefaultDatabase(CString& cache)
+{
+    if (!cache.IsEmpty())
+        return cache;
+    cache = theWordAPI.GetDocumentVariable(kDatabaseDefault);
+    if (cache.IsEmpty())
+        cache = ReadQuillsetString("Default Database", "");
+    return cache;
+}
+
+void SetDefaultDatabase(CString& cache, const char* database)
+{
+    if (cache == database)
+        return;
+    cache = database;
+    theWordAPI.SetDocumentVariable(kDatabaseDefault, database);
+    WriteQuillsetString("Default Database", database);
+}
+
+namespace {
+void ReadDelimiters(CString& left, CString& right)
+{
+    left = theWordAPI.GetDocumentVariable(kDelimStart);
+    if (left.IsEmpty())
+        left = ReadQuillsetString("Left Delimiter", "[");
+    right = theWordAPI.GetDocumentVariable(kDelimEnd);
+    if (right.IsEmpty())
+        right = ReadQuillsetString("Right Delimiter", "]");
+}
+}  // namespace
+
+void ReadScanSettings(CString& left, CString& right, int& scanType, int& generateAfterScan)
+{
+    ReadDelimiters(left, right);
+    scanType = ReadQuillsetInt("Scan Type", 0);
+    generateAfterScan = ReadQuillsetInt("Generate After Scan", 0);
+}
+
+void WriteScanSettings(const char* left, const char* right, int scanType, int generateAfterScan)
+{
+    theWordAPI.SetDocumentVariable(kDelimStart, left);
+    theWordAPI.SetDocumentVariable(kDelimEnd, right);
+    WriteQuillsetString("Left Delimiter", left);
+    WriteQuillsetString("Right Delimiter", right);
+    WriteQuillsetInt("Scan Type", scanType);
+    WriteQuillsetInt("Generate After Scan", generateAfterScan);
+}
+
+void ReadRevertSettings(int& revertFormat, CString& left, CString& right)
+{
+    revertFormat = ReadQuillsetInt("Revert Format", 0);
+    ReadDelimiters(left, right);
+}
+
+void WriteRevertSettings(int revertFormat, const char* left, const char* right)
+{
+    WriteQuillsetInt("Revert Format", revertFormat);
+    theWordAPI.SetDocumentVariable(kDelimStart, left);
+    theWordAPI.SetDocumentVariable(kDelimEnd, right);
+    WriteQuillsetString("Left Delimiter", left);
+    WriteQuillsetString("Right Delimiter", right);
+}
+
+// ---- set-up
+
+CString ReadBibliographySetupText()
+{
+    CString text = theWordAPI.GetDocumentVariable(kSetupInfo);
+    if (text.IsEmpty())
+        text = ReadQuillsetString("Bibliography Setup", "");
+    return text;
+}
+
+void WriteBibliographySetupText(const CString& hex)
+{
+    // SetDocumentVariable refuses, with a message, a text too long to be read back.
+    theWordAPI.SetDocumentVariable(kSetupInfo, hex);
+    WriteQuillsetString("Bibliography Setup", hex);
+}
+
+// ---- reference-list bookmark
+
+CString MakeRefListBookmarkName()
+{
+    const CString path = theWordAPI.GetDocumentFileName(0);
+    int first = 0;
+    for (int i = 0; i < path.GetLength(); ++i)
+        if (path[i] == '\\' || path[i] == '/' || path[i] == ':')
+            first = i + 1;
+    CString title = path.Mid(first);
+    const int dot = title.ReverseFind('.');
+    if (dot >= 0)
+        title = title.Left(dot);
+    for (int i = 0; i < title.GetLength(); ++i) {
+        const unsigned char ch = static_cast<unsigned char>(title[i]);
+        const bool alnum = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+        if (!alnum)
+            title.SetAt(i, '_');
+    }
+    CString name = CString(kRefList) + "_" + title;
+    if (name.GetLength() > 40)
+        name = name.Left(40);
+    theWordAPI.SetDocumentVariable(kRefListBookmark, name);
+    return name;
+}
+
+CString GetRefListBookmarkName()
+{
+    const CString name = theWordAPI.GetDocumentVariable(kRefListBookmark);
+    if (!name.IsEmpty() && theWordAPI.BookmarkExists(name) != 0)
+        return name;
+    return kRefList;
+}
+
+BOOL IsSelectionInRefList()
+{
+    return theWordAPI.BookmarksOverlap(GetRefListBookmarkName(), "\\Sel");
+}
+
+CString EscapeFindText(const char* text)
+{
+    static const char special[] = "?*[]!{}@<>()\\$%";
+    CString out;
+    for (const char* p = text; *p; ++p) {
+        if (strchr(special, *p))
+            out += '\\';
+        out += *p;
+    }
+    return out;
+}

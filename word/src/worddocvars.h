@@ -1,0 +1,67 @@
+// A document's own citation settings in Word document variables, with the registry's
+// "Quillset" values as fallback, and the reference-list bookmark.
+#pragma once
+
+#include "wordapi.h"
+
+CString GetDefaultDatabase(CString& cache);
+void SetDefaultDatabase(CString& cache, const char* database);
+void ReadScanSettings(CString& left, CString& right, int& scanType, int& generateAfterScan);
+void WriteScanSettings(const char* left, const char* right, int scanType, int generateAfterScan);
+void ReadRevertSettings(int& revertFormat, CString& left, CString& right);
+void WriteRevertSettings(int revertFormat, const char* left, const char* right);
+
+// The set-up's hex text: the document's, else the registry's.
+CString ReadBibliographySetupText();
+void WriteBibliographySetupText(const CString& hex);
+
+// Loads a set-up (any object with Serialize(CArchive&)) from the document or the registry;
+// nothing happens when both are empty, and damaged text is ignored.
+template <class Setup>
+void ReadBibliographySetup(Setup& setup);
+template <class Setup>
+void WriteBibliographySetup(const Setup& setup);
+
+CString MakeRefListBookmarkName();
+CString GetRefListBookmarkName();
+BOOL IsSelectionInRefList();
+CString EscapeFindText(const char* text);
+
+// Upper-case hex text of a memory file from its start, and its reading back.
+CString WordEncodeHex(CMemFile& file);
+void WordDecodeHex(CMemFile& file, const char* text);
+
+// The registry values of section "Quillset".
+CString ReadQuillsetString(const char* entry, const char* def);
+int ReadQuillsetInt(const char* entry, int def);
+void WriteQuillsetString(const char* entry, const char* value);
+void WriteQuillsetInt(const char* entry, int value);
+
+template <class Setup>
+void ReadBibliographySetup(Setup& setup)
+{
+    const CString text = ReadBibliographySetupText();
+    if (text.IsEmpty())
+        return;
+    try {
+        CMemFile file(1024);
+        WordDecodeHex(file, text);
+        CArchive ar(&file, CArchive::load);
+        setup.Serialize(ar);
+        ar.Flush();
+    } catch (CException* e) {
+        e->Delete();
+    }
+}
+
+template <class Setup>
+void WriteBibliographySetup(const Setup& setup)
+{
+    CMemFile file(1024);
+    {
+        CArchive ar(&file, CArchive::store);
+        const_cast<Setup&>(setup).Serialize(ar);
+        ar.Flush();
+    }
+    WriteBibliographySetupText(WordEncodeHex(file));
+}
