@@ -2,6 +2,8 @@
 // resolution and the dates built from the classes.
 #include "parsed_date.h"
 
+#include "helpers.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -61,7 +63,7 @@ bool IsSeparatorChar(char c)
 }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsDigitOrQuery(char c) { return IsDigit(c) || c == '?'; }
-bool IsLetter(char c) { return IsCharAlphaA(c) != FALSE; }
+bool IsLetterChar(char c) { return IsLetter(c) != FALSE; }
 
 // A view of one token of the upper-cased text.
 struct Word {
@@ -121,7 +123,7 @@ bool IsYearWithSuffix(Word w)
     if (k == 0)
         return false;
     const Word rest = w.From(k);
-    return (rest.n == 1 && IsLetter(rest.s[0])) || rest.Is("AD") || rest.Is("BC");
+    return (rest.n == 1 && IsLetterChar(rest.s[0])) || rest.Is("AD") || rest.Is("BC");
 }
 
 bool EndsWithEraLetters(Word w)
@@ -208,7 +210,7 @@ void CParsedDate::Tokenize(Tokens& t, const char* text, int length)
     const int n = std::min(length, maxTextLength);
     memcpy(t.text, text, size_t(n));
     t.text[n] = 0;
-    CharUpperBuffA(t.text, DWORD(n));
+    UpperCaseText(t.text);
     t.count = 0;
     if (n == 0)
         return;
@@ -274,7 +276,7 @@ void CParsedDate::ClassifyTokens(Tokens& t)
         while (digits < w.n && IsDigitOrQuery(w.s[digits]))
             ++digits;
         const Word rest = w.From(digits);
-        if (digits > 0 && rest.n > 0 && std::all_of(rest.s, rest.s + rest.n, IsLetter)) {
+        if (digits > 0 && rest.n > 0 && std::all_of(rest.s, rest.s + rest.n, IsLetterChar)) {
             bool ordinal = false;
             if ((w.n == 3 || w.n == 4) && digits == w.n - 2 && std::all_of(w.s, w.s + digits, IsDigit) &&
                 DecimalValue(w) <= 31) {
@@ -416,7 +418,7 @@ void CParsedDate::ParseYear(const Tokens& t, int token, BYTE era, WORD& year, BY
                 queries = (k != w.n - 1 || (era == eraNone && w.n <= 4)) ? 2 : 1;
             else
                 ++queries;
-        } else if (k == w.n - 1 && IsLetter(w.s[k])) {
+        } else if (k == w.n - 1 && IsLetterChar(w.s[k])) {
             // Letters past "O" do not fit the key's four bits: they count as "O".
             const int letter = BYTE(w.s[k]) - 64;
             suffix = BYTE(std::clamp(letter, 1, int(suffixLargest)));

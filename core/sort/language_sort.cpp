@@ -67,7 +67,7 @@ const LanguageRow languageRows[] = {
 struct Registry {
     CStringArray names;
     CDWordArray ids;
-    std::vector<const CSortTable*> tables;  // null for the system's own key
+    CPtrArray tables;  // const CSortTable*; null for the system's own key
 };
 
 // One table object per language, created on first use.
@@ -76,9 +76,9 @@ const CSortTable* LanguageTable(const LanguageRow& row)
     static std::unique_ptr<CSortTable> objects[std::size(languageRows)];
     auto& object = objects[&row - languageRows];
     if (!object)
-        object = std::make_unique<CSortTable>(row.version, row.tables, row.tableCount,
+        object = AfxCatchBadAlloc([&] { return std::make_unique<CSortTable>(row.version, row.tables, row.tableCount,
                                               row.contractions, row.contractionCount,
-                                              row.frenchAccentOrder);
+                                              row.frenchAccentOrder); });
     return object.get();
 }
 
@@ -96,7 +96,7 @@ const Registry& RegisterLanguages()
         for (const LanguageRow& row : languageRows) {
             r.names.Add(row.name);
             r.ids.Add(DWORD(row.id));
-            r.tables.push_back(row.id == CLanguageSort::languageSystem ? nullptr : LanguageTable(row));
+            r.tables.Add(row.id == CLanguageSort::languageSystem ? nullptr : const_cast<CSortTable*>(LanguageTable(row)));
         }
         return r;
     }();
@@ -176,11 +176,12 @@ BOOL CLanguageSort::SetLanguage(int language)
     }
     const Registry& registry = RegisterLanguages();
     for (int i = 0; i < registry.ids.GetSize(); ++i) {
-        if (int(registry.ids[i]) == language && registry.tables[size_t(i)]) {
-            if (!registry.tables[size_t(i)]->IsAvailable())
+        const auto* table = static_cast<const CSortTable*>(registry.tables[i]);
+        if (int(registry.ids[i]) == language && table) {
+            if (!table->IsAvailable())
                 break;
             m_language = language;
-            m_table = registry.tables[size_t(i)];
+            m_table = table;
             return TRUE;
         }
     }

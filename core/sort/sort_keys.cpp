@@ -1,6 +1,7 @@
 // The four match-list key builders and the lead-byte text they share.
 #include "sort_keys.h"
 
+#include "helpers.h"
 #include "language_sort.h"
 #include "parsed_date.h"
 
@@ -92,14 +93,6 @@ DWORD PackDate(BYTE era, WORD year, BYTE suffix, BYTE month, BYTE day)
 {
     return (era == CParsedDate::eraBC ? 0u : 0x80000000u) | (DWORD(year & 0x7FFF) << 16) |
            (DWORD(suffix & 0x0F) << 12) | (DWORD(month & 0x0F) << 8) | DWORD(day);
-}
-
-void FormatHex32(char* out, DWORD value)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    for (int i = 7; i >= 0; --i, value >>= 4)
-        out[i] = digits[value & 0xF];
-    out[8] = 0;
 }
 
 }  // namespace
