@@ -242,20 +242,16 @@ int MakeAuthorSortKey(char* key, const CSortColumnText& column, int size)
     const int workSize = std::min(size, leadByteTextSize);
     char work[leadByteTextSize];
     int used = 0;
-    for (int at = 0;;) {
-        if (used >= workSize - 3)
-            break;
+    int names = 0;
+    for (int at = 0; used < workSize - 3;) {
         int start, end;
         NextNameSegment(text + at, start, end);
         start += at;
         end += at;
         at = end;
-        if (start == end) {
-            if (!text[at])
-                break;
-            continue;
-        }
-        if (used > 0)
+        if (start == end)
+            break;  // the end of the text
+        if (names++ > 0)
             work[used++] = char(nameSeparator);
         const int room = workSize - used - 1;
         const bool dropArticle = text[start] == '=';

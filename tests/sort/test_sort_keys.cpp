@@ -102,6 +102,7 @@ TEST(SortKeys, AuthorsByNameWithTheirWords)
         {"van der Berg, A.; de la Cruz, M.", "van der Berg A\x01" "de la Cruz M"},
         {"O'Brien, P.", "O Brien P"},
         {"=A", ""},
+        {"=The; Smith", "\x01Smith"},
         {"", ""},
     };
     for (const auto& [authors, sortsAs] : cases)
