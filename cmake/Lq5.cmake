@@ -83,6 +83,14 @@ function(lq5_attach_resources)
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL lq5_attach_resources)
 
+# Tests run in the build's own Wine prefix, quietly, however ctest is started.
+if(DEFINED ENV{WINEPREFIX})
+  set(LQ5_WINEPREFIX "$ENV{WINEPREFIX}" CACHE PATH "Wine prefix of the tests")
+else()
+  set(LQ5_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH "Wine prefix of the tests")
+endif()
+set(LQ5_TEST_ENV "WINEPREFIX=${LQ5_WINEPREFIX};WINEARCH=win32;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=" CACHE INTERNAL "")
+
 # lq5_test(name SOURCES file... [LIBS lib...] [RC file...] [HOST word|wordperfect]
 #          [LOCKS lock...] [TIMEOUT s])
 # A GoogleTest program run under Wine by CTest, with the resources of one add-in (Word unless
@@ -99,7 +107,7 @@ function(lq5_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${LQ5_TEST_ENV}")
   if(ARG_LOCKS)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
   endif()
