@@ -15,8 +15,8 @@
 namespace citemgr {
 
 // Where the manager finds its databases (every .lqd opened at start) and styles. Without a
-// call, the folders come from "Application Pathname" in the registry: Database\ and Styles\
-// beside it.
+// call, the folders come from "Application Pathname" in the registry: the folders Database\ and
+// Styles\ beside it.
 void Configure(const char* databaseFolder, const char* stylesFolder);
 
 // Registers the three class objects for this process (REGCLS_MULTIPLEUSE).

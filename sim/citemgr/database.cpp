@@ -59,7 +59,7 @@ void Generate(Database& db, long count)
         r.id = long(db.records.size()) + 1;
         r.type = "Report";
         r.authors.push_back(ParseAuthor("Generator, Q."));
-        r.year = std::to_string(1900 + i % 120);
+        r.year = "2099";
         r.title = "Generated record number " + std::to_string(i);
         r.publisher = "Lorvane Sample Press";
         r.keywords = "generated";

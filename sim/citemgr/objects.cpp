@@ -366,7 +366,11 @@ private:
         memset(info, 0, sizeof *info);
         info->wCode = 1001;
         if (deferred) {
-            info->pfnDeferredFillIn = FillDeferred;
+            // Across processes the stub would have to call it; the server fills it in itself.
+            if (TheState().localServer)
+                FillDeferred(info);
+            else
+                info->pfnDeferredFillIn = FillDeferred;
             return DISP_E_EXCEPTION;
         }
         info->bstrSource = COleBstr("Lorvane").Detach();

@@ -227,7 +227,11 @@ Pieces Render(const std::string& tpl, const Record& r, const std::string& yearSu
 {
     Pieces out;
     WORD style = 0;
-    auto emit = [&](Pieces& into, const std::string& text) {
+    auto emit = [&](Pieces& into, std::string text) {
+        // A field that ends in a full stop takes the place of the template's own.
+        if (!text.empty() && text[0] == '.' && !into.empty() && !into.back().text.empty() &&
+            into.back().text.back() == '.')
+            text.erase(0, 1);
         if (text.empty())
             return;
         if (!into.empty() && into.back().style == style)
@@ -356,19 +360,20 @@ bool FormatDocument(const std::vector<CitationEntry>& citations, const std::vect
         }
         for (Piece& p : body)
             p.style |= citeStyle;
+        // The enclosing texts take the citation's own style too, so that their runs join.
+        auto styled = [citeStyle](CStyledText t) {
+            for (int r = 0; r < t.m_runs.GetSize(); ++r)
+                t.m_runs[r].style |= citeStyle;
+            return t;
+        };
         CStyledText text;
-        if (joinsPrevious) {
-            CStyledText separator = cf.m_separator;
-            text = separator + ToStyledText({{style.numbered ? "" : " ", citeStyle}});
-        } else {
-            text = cf.m_prefix;
-        }
+        if (joinsPrevious)
+            text = styled(cf.m_separator) + ToStyledText({{style.numbered ? "" : " ", citeStyle}});
+        else
+            text = styled(cf.m_prefix);
         text = text + ToStyledText(body);
         if (!joinedByNext)
-            text = text + cf.m_suffix;
-        if (citeStyle)
-            for (int r = 0; r < text.m_runs.GetSize(); ++r)
-                text.m_runs[r].style |= citeStyle;
+            text = text + styled(cf.m_suffix);
         formatted.push_back(text);
     }
 

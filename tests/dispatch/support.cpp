@@ -1,0 +1,61 @@
+#include "support.h"
+
+#include "citemgr.h"
+#include "citemgrclsid.h"
+
+std::string SamplesFolder()
+{
+    std::string path = std::string("Z:") + LQ5_SOURCE_DIR + "/samples/";
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+ManagerSession::ManagerSession(Server server) : m_server(server)
+{
+    if (server == Server::InProcess) {
+        m_databases = SamplesFolder() + "databases\\";
+        m_styles = SamplesFolder() + "styles\\";
+        citemgr::Configure(m_databases.c_str(), m_styles.c_str());
+        citemgr::RegisterClassObjects(CLSCTX_INPROC_SERVER);
+    } else {
+        m_databases = "C:\\Program Files\\Lorvane 5\\Database\\";
+        m_styles = "C:\\Program Files\\Lorvane 5\\Styles\\";
+    }
+    COleException error;
+    if (!m_control.CreateDispatch(CLSID_CiteMgrSearch, &error))
+        throw std::runtime_error("the citation manager cannot be created: " + error.GetErrorText().str());
+    m_control.InvokeHelper(1002, DISPATCH_METHOD, VT_EMPTY, nullptr, reinterpret_cast<const BYTE*>(VTS_NONE));
+}
+
+ManagerSession::~ManagerSession()
+{
+    try {
+        m_control.InvokeHelper(1002, DISPATCH_METHOD, VT_EMPTY, nullptr, reinterpret_cast<const BYTE*>(VTS_NONE));
+    } catch (CException* e) {
+        e->Delete();
+    }
+    m_control.ReleaseDispatch();
+    if (m_server == Server::InProcess)
+        citemgr::RevokeClassObjects();
+}
+
+void ManagerSession::SetFault(const char* member, const char* kind)
+{
+    m_control.InvokeHelper(1000, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                           reinterpret_cast<const BYTE*>(VTS_BSTR VTS_BSTR), member, kind);
+}
+
+void ManagerSession::SetMarked(const char* records)
+{
+    m_control.InvokeHelper(1001, DISPATCH_METHOD, VT_EMPTY, nullptr, reinterpret_cast<const BYTE*>(VTS_BSTR),
+                           records);
+}
+
+long ManagerSession::LiveObjects()
+{
+    long live = 0;
+    m_control.InvokeHelper(1003, DISPATCH_METHOD, VT_I4, &live, reinterpret_cast<const BYTE*>(VTS_NONE));
+    return live;
+}
