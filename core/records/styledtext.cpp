@@ -444,9 +444,25 @@ BOOL CStyledText::IsValid() const
 }
 
 namespace {
+// ASCII case folding is enough for these two names, and this runs for every loaded run.
+bool EqualsNoCase(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b) {
+        char x = *a, y = *b;
+        if (x >= 'a' && x <= 'z')
+            x = char(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z')
+            y = char(y - 'a' + 'A');
+        if (x != y)
+            return false;
+    }
+    return *a == *b;
+}
+
 bool IsSymbolFace(const char* face)
 {
-    return lstrcmpiA(face, "Symbol") == 0 || lstrcmpiA(face, "Wingdings") == 0;
+    return (face[0] == 'S' || face[0] == 's' || face[0] == 'W' || face[0] == 'w') &&
+           (EqualsNoCase(face, "Symbol") || EqualsNoCase(face, "Wingdings"));
 }
 
 void ApplyClass(CStyleRun& run, BYTE cls)

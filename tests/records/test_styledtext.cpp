@@ -377,12 +377,28 @@ TEST(StyledText, SingleRunTurnsCharsetOneIntoZero)
     EXPECT_STREQ(run.face, "Osaka");
 }
 
+int CALLBACK FirstFace(const LOGFONTA* lf, const TEXTMETRICA*, DWORD type, LPARAM out)
+{
+    if (!(type & TRUETYPE_FONTTYPE) || lf->lfFaceName[0] == '@')
+        return 1;
+    *reinterpret_cast<std::string*>(out) = lf->lfFaceName;
+    return 0;
+}
+
 TEST(StyledText, FontFamilyNameForACharset)
 {
+    // Any installed outline face with a Cyrillic part names its family for charset 204.
+    std::string face;
+    HDC dc = GetDC(nullptr);
+    LOGFONTA query{};
+    query.lfCharSet = RUSSIAN_CHARSET;
+    EnumFontFamiliesExA(dc, &query, FirstFace, LPARAM(&face), 0);
+    ReleaseDC(nullptr, dc);
+    if (face.empty())
+        GTEST_SKIP() << "no outline face with charset 204 here";
     CString family;
-    // Wine's own Tahoma has a Cyrillic part; its family name comes back for charset 204.
-    if (GetFontFamilyName("Tahoma", RUSSIAN_CHARSET, family))
-        EXPECT_EQ(family, "Tahoma");
+    ASSERT_TRUE(GetFontFamilyName(face.c_str(), RUSSIAN_CHARSET, family));
+    EXPECT_EQ(family.str(), face);
 }
 
 }  // namespace
