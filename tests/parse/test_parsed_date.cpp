@@ -165,6 +165,31 @@ TEST(DateParserBounds, BadInputGivesADateWithoutCrashing)
         EXPECT_LE(d.m_startSuffix, 15) << text;
         EXPECT_LE(d.m_startEra, 2) << text;
     }
+    // Texts made of the parser's own alphabet, at random but repeatably.
+    const char alphabet[] = "0123456789?" "?--//..  ,'`_ABCDJMNOSTUWXIVabcdeinprs\xE9\xFF";
+    unsigned seed = 1;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        seed = seed * 1103515245u + 12345u;
+        const int n = int((seed >> 16) % 24);
+        for (int k = 0; k < n; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            text += alphabet[(seed >> 16) % (sizeof alphabet - 1)];
+        }
+        const CParsedDate d(text.c_str());
+        ASSERT_LE(d.m_startMonth, 12) << text;
+        ASSERT_LE(d.m_endMonth, 12) << text;
+        ASSERT_LE(d.m_startDay, 31) << text;
+        ASSERT_LE(d.m_endDay, 31) << text;
+        ASSERT_LE(d.m_startSuffix, 15) << text;
+        ASSERT_LE(d.m_endSuffix, 15) << text;
+        ASSERT_LE(d.m_startEra, 2) << text;
+        ASSERT_LE(d.m_endEra, 2) << text;
+        ASSERT_LE(d.m_startYear, CParsedDate::yearLargest) << text;
+        ASSERT_LE(d.m_endYear, CParsedDate::yearInPress) << text;
+        ASSERT_TRUE(d.m_range == 0 || d.m_range == 1) << text;
+    }
+
     // A long text: only its first 255 characters are read.
     std::string longText = "1990";
     longText += std::string(5000, ' ');
