@@ -133,8 +133,8 @@ char* StyledTextToLeadByteText(char* out, int size, const CSortColumnText& text)
     if (!out || size <= 0)
         return out;
     const CSortRun wholeText{text.length, leadAnsi};
-    const CSortRun* runs = text.runs ? text.runs : &wholeText;
-    const int runCount = text.runs ? text.runCount : 1;
+    const CSortRun* runs = text.plainAnsi ? &wholeText : text.runs;
+    const int runCount = text.plainAnsi ? 1 : text.runCount;
     int at = 0;     // next character of the text
     int used = 0;   // bytes written
     for (int r = 0; r < runCount && used < size - 2; ++r) {

@@ -16,18 +16,21 @@ struct CSortRun {
     BYTE leadByte;
 };
 
-// A column's text with its runs. A text made without runs is one ANSI run over all of it.
+// A column's text with its runs; characters that no run covers are left out of text keys.
+// Plain text (the one-argument form) is one ANSI run over all of it.
 struct CSortColumnText {
     const char* text;
     int length;
-    const CSortRun* runs;  // null: one ANSI run (lead byte 0x81) covering the whole text
+    const CSortRun* runs;
     int runCount;
+    bool plainAnsi;
 
     CSortColumnText(const char* text, int length, const CSortRun* runs, int runCount)
-        : text(text ? text : ""), length(text ? length : 0), runs(runs), runCount(runs ? runCount : 0) {}
+        : text(text ? text : ""), length(text && length > 0 ? length : 0), runs(runs),
+          runCount(runs && runCount > 0 ? runCount : 0), plainAnsi(false) {}
     explicit CSortColumnText(const char* text, int length = -1)
         : text(text ? text : ""), length(!text ? 0 : length < 0 ? int(strlen(text)) : length),
-          runs(nullptr), runCount(0) {}
+          runs(nullptr), runCount(0), plainAnsi(true) {}
 };
 
 // Lead byte of a run: kind 0 = Windows character set, 1 = Mac script; a face "Symbol" (any

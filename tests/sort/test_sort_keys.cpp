@@ -183,7 +183,9 @@ TEST(LeadByteText, RunsNameTheCharacterSets)
     StyledTextToLeadByteText(out, sizeof out, CSortColumnText("xy", 2, bad, 2));
     EXPECT_STREQ(out, "\x83x\x83y");
     StyledTextToLeadByteText(out, sizeof out, CSortColumnText("xy", 2, nullptr, 0));
-    EXPECT_STREQ(out, "xy");
+    EXPECT_STREQ(out, "");
+    StyledTextToLeadByteText(out, sizeof out, CSortColumnText("x\xE9"));
+    EXPECT_STREQ(out, "x\x81\xE9");
     // A Symbol face gives Symbol keys.
     const CSortRun symbol[] = {{2, GetRunLeadByte(0, 0, "Symbol")}};
     std::vector<char> key(matchListKeySize);
