@@ -27,6 +27,14 @@ std::string Folded(const std::string& text)
 
 namespace {
 
+std::string SearchText(const Record& record)
+{
+    std::string text;
+    for (const Author& a : record.authors)
+        text += a.Inverted() + "\n";
+    return Folded(text + record.year + "\n" + record.title + "\n" + record.keywords);
+}
+
 std::string Trimmed(const std::string& s)
 {
     const size_t first = s.find_first_not_of(" \t\r\n");
@@ -63,6 +71,7 @@ void Generate(Database& db, long count)
         r.title = "Generated record number " + std::to_string(i);
         r.publisher = "Lorvane Sample Press";
         r.keywords = "generated";
+        r.searchText = SearchText(r);
         db.records.push_back(std::move(r));
     }
 }
@@ -84,8 +93,10 @@ bool LoadDatabase(const std::string& path, Database& db, std::string& error)
     Record current;
     bool open = false;
     auto finish = [&] {
-        if (open)
+        if (open) {
+            current.searchText = SearchText(current);
             db.records.push_back(std::move(current));
+        }
         current = Record();
         open = false;
     };
@@ -146,37 +157,43 @@ bool LoadDatabase(const std::string& path, Database& db, std::string& error)
     return true;
 }
 
-bool Matches(const Record& record, const std::string& term)
+SearchTerm ParseTerm(const std::string& text)
 {
-    std::string t = Trimmed(term);
-    if (t.empty())
-        return false;
-    if (t[0] == '#') {
+    SearchTerm term;
+    const std::string t = Trimmed(text);
+    if (!t.empty() && t[0] == '#') {
         char* end = nullptr;
-        const long id = strtol(t.c_str() + 1, &end, 10);
-        return end != t.c_str() + 1 && Trimmed(end).empty() && id == record.id;
+        term.id = strtol(t.c_str() + 1, &end, 10);
+        term.byId = end != t.c_str() + 1 && Trimmed(end).empty();
+        if (!term.byId)
+            term.words.push_back(Folded(t));
+        return term;
     }
-    std::string haystack;
-    for (const Author& a : record.authors)
-        haystack += a.Inverted() + "\n";
-    haystack += record.year + "\n" + record.title + "\n" + record.keywords;
-    haystack = Folded(haystack);
     std::istringstream words(Folded(t));
     std::string word;
-    bool any = false;
     while (words >> word) {
         // Quotes and a trailing comma group or separate words; they are not searched for.
         while (!word.empty() && (word.back() == ',' || word.back() == '"'))
             word.pop_back();
         while (!word.empty() && word.front() == '"')
             word.erase(0, 1);
-        if (word.empty())
-            continue;
-        any = true;
+        if (!word.empty())
+            term.words.push_back(word);
+    }
+    return term;
+}
+
+bool Matches(const Record& record, const SearchTerm& term)
+{
+    if (term.byId)
+        return record.id == term.id;
+    if (term.words.empty())
+        return false;
+    const std::string& haystack = record.searchText.empty() ? SearchText(record) : record.searchText;
+    for (const std::string& word : term.words)
         if (haystack.find(word) == std::string::npos)
             return false;
-    }
-    return any;
+    return true;
 }
 
 }  // namespace citemgr

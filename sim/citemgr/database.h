@@ -20,6 +20,7 @@ struct Record {
     std::vector<Author> editors;
     std::string year, date, title, journal, bookTitle, volume, issue, pages, publisher, place,
         keywords, notes, url;
+    std::string searchText;  // authors, year, title and keywords, folded; made when loaded
 };
 
 struct Database {
@@ -36,8 +37,14 @@ bool LoadDatabase(const std::string& path, Database& db, std::string& error);
 // Upper-cases cp1252 text (accented letters included) for case-blind comparison.
 std::string Folded(const std::string& text);
 
-// Whether a record matches one search term: "#n" is record n; otherwise every word of the term
-// occurs in the authors, year, title or keywords, without regard to case.
-bool Matches(const Record& record, const std::string& term);
+// One search term: "#n" is record n; otherwise every word of the term must occur in the
+// authors, year, title or keywords, without regard to case.
+struct SearchTerm {
+    bool byId = false;
+    long id = 0;
+    std::vector<std::string> words;  // folded
+};
+SearchTerm ParseTerm(const std::string& term);
+bool Matches(const Record& record, const SearchTerm& term);
 
 }  // namespace citemgr

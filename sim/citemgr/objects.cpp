@@ -486,7 +486,8 @@ protected:
         }
         case 2: {
             Arguments args(params, 3);
-            const std::string term = args.Text(0), path = args.Text(1);
+            const SearchTerm term = ParseTerm(args.Text(0));
+            const std::string path = args.Text(1);
             VARIANT* out = args.OutVariant(2);
             CMatchingRecordList list;
             std::vector<const Database*> where;
