@@ -4,6 +4,8 @@
 #include "helpers.h"
 #include "language_sort.h"
 #include "parsed_date.h"
+// The module-wide construction order of static objects.
+#include "../app/initorder.h"
 
 #include <algorithm>
 
@@ -205,10 +207,15 @@ BOOL IsLeadingArticle(const char* word, int length)
     return FALSE;
 }
 
+namespace {
+// Made at load, in its place among the module's static objects; it builds the language registry.
+const CLanguageSort g_matchListLanguage LQ5_INIT_ORDER(LQ5_INIT_LANGUAGE_SORT) =
+    CLanguageSort(CLanguageSort::languageGeneral);
+}  // namespace
+
 const CLanguageSort& MatchListSortLanguage()
 {
-    static const CLanguageSort language(CLanguageSort::languageGeneral);
-    return language;
+    return g_matchListLanguage;
 }
 
 int MakeRefIdSortKey(char* key, const CSortColumnText& column, int size)
