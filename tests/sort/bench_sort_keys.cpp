@@ -90,6 +90,23 @@ int main()
     std::sort(runs.begin(), runs.end());
     printf("sort keys of %zu records x 4 columns: first run %.3f ms, median %.3f ms, best %.3f ms\n",
            records.size(), first, runs[runs.size() / 2], runs.front());
+    // Each column on its own (best of 21 runs).
+    const char* names[] = {"Ref ID", "Author", "Title", "Date"};
+    for (int c = 0; c < 4; ++c) {
+        double best = 1e9;
+        for (int run = 0; run < 21; ++run) {
+            QueryPerformanceCounter(&t0);
+            char* out = keys.data();
+            for (const Record& r : records) {
+                const std::string& text = c == 0 ? r.refId : c == 1 ? r.author : c == 2 ? r.title : r.date;
+                sortKeyBuilders[c](out, CSortColumnText(text.c_str(), int(text.size())), matchListKeySize);
+                out += matchListKeySize;
+            }
+            QueryPerformanceCounter(&t1);
+            best = std::min(best, double(t1.QuadPart - t0.QuadPart) * 1000.0 / double(frequency.QuadPart));
+        }
+        printf("  %-6s %.3f ms\n", names[c], best);
+    }
     printf("example: %s | %s | %s | %s\n", records[0].refId.c_str(), records[0].author.c_str(),
            records[0].title.c_str(), records[0].date.c_str());
     return 0;
