@@ -32,3 +32,9 @@ static_assert(sizeof(CFieldSet) == 6);
 
 // The highest field number a list box item stands for (item i is field i + 1).
 #define FIELDSET_LAST_FIELD 45
+
+class CDataExchange;
+// Exchanges the set with a multiple-selection list box whose item i stands for field i + 1.
+// Saving sets the bits of the selected items (bit 0 always clear); loading only selects items,
+// so the list should start with none selected.
+void DDX_FieldSetListBox(CDataExchange* dx, int id, CFieldSet& fields);

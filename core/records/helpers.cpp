@@ -1,6 +1,8 @@
 #include "helpers.h"
 
 #include "matchingrecord.h"
+// The module-wide construction order of static objects.
+#include "../app/initorder.h"
 
 #include <commdlg.h>
 
@@ -9,7 +11,7 @@
 #include <string>
 #include <unordered_map>
 
-// ---- The module's static objects, in the order they must be constructed ------------------
+// ---- The module's static objects (their place in the load order: initorder.h) -----------
 
 int g_screenPixelsPerInch = 0;
 
@@ -24,17 +26,17 @@ void InitScreenMetrics()
 namespace {
 struct ScreenMetricsAtLoad {
     ScreenMetricsAtLoad() { InitScreenMetrics(); }
-} s_screenMetricsAtLoad;
+} s_screenMetricsAtLoad LQ5_INIT_ORDER(LQ5_INIT_SCREEN_METRICS);
 }  // namespace
 
-CLastSearch g_lastSearch;
+CLastSearch g_lastSearch LQ5_INIT_ORDER(LQ5_INIT_LAST_SEARCH);
 
 namespace {
 // Face name (exact) to the charset of its first font, filled once from the default printer.
 struct FontCharsetMap {
     std::unordered_map<std::string, BYTE> charsets;
     bool filled = false;
-} s_fontCharsets;
+} s_fontCharsets LQ5_INIT_ORDER(LQ5_INIT_CHARSET_MAP);
 }  // namespace
 
 // ---- Fonts --------------------------------------------------------------------------------

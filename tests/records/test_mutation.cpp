@@ -3,6 +3,9 @@
 // exception, a crash, or an allocation out of proportion to the bytes it was given.
 #include <gtest/gtest.h>
 
+// The replaced allocation functions below pair malloc with free; the warning sees only new.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include "archive_util.h"
 #include "bibsetup.h"
 #include "citation.h"
