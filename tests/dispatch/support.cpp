@@ -3,6 +3,8 @@
 #include "citemgr.h"
 #include "citemgrclsid.h"
 
+#include <cstdio>
+
 std::string SamplesFolder()
 {
     std::string path = std::string("Z:") + LQ5_SOURCE_DIR + "/samples/";
@@ -25,7 +27,12 @@ ManagerSession::ManagerSession(Server server) : m_server(server)
     }
     COleException error;
     if (!m_control.CreateDispatch(CLSID_CiteMgrSearch, &error))
-        throw std::runtime_error("the citation manager cannot be created: " + error.GetErrorText().str());
+    {
+        char code[16];
+        snprintf(code, sizeof code, "0x%08lX", error.m_sc);
+        throw std::runtime_error(std::string("the citation manager cannot be created: ") + code + " " +
+                                 error.GetErrorText().str());
+    }
     m_control.InvokeHelper(1002, DISPATCH_METHOD, VT_EMPTY, nullptr, reinterpret_cast<const BYTE*>(VTS_NONE));
 }
 
