@@ -101,13 +101,14 @@ struct Outcomes {
 
 // Loads `bytes` into a fresh record with `load` and counts the outcome. Answers what went
 // wrong, or an empty text. (Runs on worker threads: no test assertions here.)
-std::string LoadOnce(const Bytes& bytes, const std::function<void(CArchive&)>& load, Outcomes& outcomes)
+template <class T>
+std::string LoadOnce(const Bytes& bytes, T& record, Outcomes& outcomes)
 {
     CMemFile file(const_cast<BYTE*>(bytes.data()), UINT(bytes.size()));
     CArchive ar(&file, CArchive::load);
     g_largestAllocation = 0;
     try {
-        load(ar);
+        record.Serialize(ar);
         ++outcomes.loaded;
     } catch (CArchiveException* e) {
         const int cause = e->m_cause;
@@ -189,16 +190,16 @@ CBibliographySetup SampleSetup()
 // Loads into one record again and again: a load replaces whatever the last one left, also
 // after a failed load.
 template <class T>
-std::function<void(CArchive&)> Loader()
+std::function<std::string(const Bytes&, Outcomes&)> Loader()
 {
     auto record = std::make_shared<T>();
-    return [record](CArchive& ar) { record->Serialize(ar); };
+    return [record](const Bytes& bytes, Outcomes& outcomes) { return LoadOnce(bytes, *record, outcomes); };
 }
 
 struct Subject {
     const char* name;
     std::vector<Bytes> seeds;
-    std::function<void(CArchive&)> load;
+    std::function<std::string(const Bytes&, Outcomes&)> load;
     bool magic;    // has a magic number to get wrong
     bool schema;   // has a version to make too new
     WORD citationVersion = 0;  // the citation archive version of the add-in reading it
@@ -248,13 +249,13 @@ Result Exercise(const Subject& subject, uint32_t seed)
     Outcomes& outcomes = result.outcomes;
     for (const Bytes& whole : subject.seeds) {
         const int loadedBefore = outcomes.loaded;
-        if (!(result.failure = LoadOnce(whole, subject.load, outcomes)).empty())
+        if (!(result.failure = subject.load(whole, outcomes)).empty())
             return result;
         if (outcomes.loaded != loadedBefore + 1)
             return result.failure = "the seed does not load", result;
         const int before = outcomes.endOfFile;
         for (size_t n = 0; n < whole.size(); ++n) {
-            if (!(result.failure = LoadOnce(Bytes(whole.begin(), whole.begin() + ptrdiff_t(n)), subject.load, outcomes)).empty())
+            if (!(result.failure = subject.load(Bytes(whole.begin(), whole.begin() + ptrdiff_t(n)), outcomes)).empty())
                 return result;
         }
         if (outcomes.endOfFile - before != int(whole.size()))
@@ -265,7 +266,7 @@ Result Exercise(const Subject& subject, uint32_t seed)
     for (int i = 0; i < kMutationsPerRecord; ++i) {
         bytes = subject.seeds[size_t(i) % subject.seeds.size()];
         Mutate(bytes, random);
-        if (!(result.failure = LoadOnce(bytes, subject.load, outcomes)).empty()) {
+        if (!(result.failure = subject.load(bytes, outcomes)).empty()) {
             result.failure += " (mutation " + std::to_string(i) + ")";
             return result;
         }
