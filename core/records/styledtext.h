@@ -60,6 +60,7 @@ public:
     ~CStyleRunArray();
 
     int GetSize() const { return m_nSize; }
+    int GetCapacity() const { return m_nMaxSize; }
     int GetUpperBound() const { return m_nSize - 1; }
     bool IsEmpty() const { return m_nSize == 0; }
     CStyleRun* GetData() { return m_pData; }

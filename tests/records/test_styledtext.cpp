@@ -341,6 +341,27 @@ TEST(StyledText, RunArrayOperations)
     EXPECT_EQ(runs.GetData(), nullptr);
 }
 
+TEST(StyledText, RunArrayGrowth)
+{
+    CStyleRunArray runs;
+    runs.SetSize(3, 10);
+    EXPECT_EQ(runs.GetCapacity(), 3);  // an empty array allocates exactly
+    runs[2].length = 9;
+    runs.SetSize(2);
+    runs.SetSize(3);
+    EXPECT_EQ(runs[2].length, 0);  // runs added within the capacity are zero-filled
+    runs.SetSize(4);
+    EXPECT_EQ(runs.GetCapacity(), 13);
+    runs.SetSize(20);
+    EXPECT_EQ(runs.GetCapacity(), 23);
+    runs.SetSize(0, 0);
+    EXPECT_EQ(runs.GetCapacity(), 0);
+    for (int i = 1; i <= 3; ++i) {
+        runs.Add(MakeRun(i));
+        EXPECT_EQ(runs.GetCapacity(), i);  // grow-by 0: every Add to the exact size
+    }
+}
+
 TEST(StyledText, IsValidSumsInSixtyFourBits)
 {
     CStyledText st = Styled("", {MakeRun(0x7FFFFFFF), MakeRun(0x7FFFFFFF), MakeRun(2)});
