@@ -28,7 +28,7 @@ void SetServerExitCallback(void (*onLastRelease)());
 
 // Faults, as the control member sets them. Members are "Search.Create", "Search.Initialize",
 // "Search.Search", "Format.GetBibliography", "FieldList.GetHeaderSet", ...; kinds are
-// "fail" (creation), "false", "dispexc", "dispexc-nodesc", "dispexc-deferred", "efail", "eoom",
+// "fail" and "activate" (creation), "false", "dispexc", "dispexc-nodesc", "dispexc-deferred", "efail", "eoom",
 // "empty", "wrongtype", "zero", "truncated", "padded", "lbound1", "shortblock", "nullbstr".
 void SetFault(const std::string& member, const std::string& kind);
 void ResetState();

@@ -28,6 +28,7 @@ struct State {
     bool localServer = false;
     void (*onLastRelease)() = nullptr;
     unsigned bibliographyCounter = 0;
+    HWND mainWindow = nullptr;  // shown when a fault asks the manager to come to the front
 };
 
 State& TheState()
@@ -107,6 +108,24 @@ std::string TakeFault(const std::string& member)
     std::string kind = it->second;
     faults.erase(it);
     return kind;
+}
+
+// The manager's main window, brought to the front as a starting manager brings itself.
+void ShowMainWindow()
+{
+    static const ATOM windowClass = [] {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "Lq5CiteMgrMain";
+        return RegisterClassA(&wc);
+    }();
+    State& s = TheState();
+    if (!s.mainWindow && windowClass)
+        s.mainWindow = CreateWindowExA(0, "Lq5CiteMgrMain", "Lorvane 5", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                       400, 300, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (s.mainWindow)
+        SetForegroundWindow(s.mainWindow);
 }
 
 void ObjectCreated()
@@ -868,8 +887,11 @@ public:
         *out = nullptr;
         if (outer)
             return CLASS_E_NOAGGREGATION;
-        if (TakeFault(std::string(m_kind) + ".Create") == "fail")
+        const std::string fault = TakeFault(std::string(m_kind) + ".Create");
+        if (fault == "fail")
             return CO_E_SERVER_EXEC_FAILURE;
+        if (fault == "activate")
+            ShowMainWindow();
         T* object = new (std::nothrow) T;
         if (!object)
             return E_OUTOFMEMORY;
@@ -945,8 +967,13 @@ void SetFault(const std::string& member, const std::string& kind) { TheState().f
 
 void ResetState()
 {
-    TheState().faults.clear();
-    TheState().marked.clear();
+    State& s = TheState();
+    s.faults.clear();
+    s.marked.clear();
+    if (s.mainWindow) {
+        DestroyWindow(s.mainWindow);
+        s.mainWindow = nullptr;
+    }
 }
 
 long LiveObjects() { return TheState().liveObjects; }

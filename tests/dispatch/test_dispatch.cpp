@@ -327,6 +327,31 @@ TEST_P(CiteMgr, FieldNamesLoad)
     EXPECT_TRUE(theApp.shown.empty());
 }
 
+TEST_P(CiteMgr, InitializeGivesTheFrontBackToTheCallersWindow)
+{
+    HWND host = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                                nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, host);
+    SetForegroundWindow(host);
+    ASSERT_EQ(host, GetForegroundWindow());
+
+    // A manager that comes to the front when it is created takes the front from the host...
+    session->SetFault("Search.Create", "activate");
+    {
+        COleDispatchDriver plain;
+        ASSERT_TRUE(plain.CreateDispatch(CLSID_CiteMgrSearch));
+        EXPECT_NE(host, GetForegroundWindow());
+    }
+    SetForegroundWindow(host);
+
+    // ...and Initialize gives it back.
+    session->SetFault("Search.Create", "activate");
+    CSearchDispatch search;
+    ASSERT_TRUE(search.Initialize());
+    EXPECT_EQ(host, GetForegroundWindow());
+    DestroyWindow(host);
+}
+
 // ------------------------------------------------------------------ failures
 
 enum class Outcome { Refused, DispatchError, OleError, Memory, Archive, Success };
