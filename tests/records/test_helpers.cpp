@@ -77,8 +77,9 @@ TEST_F(ComboFixture, FontNamesFromTheDefaultPrinter)
     EXPECT_TRUE(LookupFontCharset(items[0].c_str(), charset));
     std::string other = items[0];
     CharLowerA(other.data());
-    if (other != items[0])
+    if (other != items[0]) {
         EXPECT_FALSE(LookupFontCharset(other.c_str(), charset));
+    }
 }
 
 TEST(Fonts, EmptyFaceHasNoCharset)
@@ -94,8 +95,9 @@ TEST(Fonts, MakeLogFont)
     ASSERT_GT(g_screenPixelsPerInch, 0);
     const LOGFONTA lf = MakeLogFont("MS Sans Serif", 8, FALSE, FALSE, FALSE);
     EXPECT_EQ(lf.lfHeight, -MulDiv(8, g_screenPixelsPerInch, 72));
-    if (g_screenPixelsPerInch == 96)
+    if (g_screenPixelsPerInch == 96) {
         EXPECT_EQ(lf.lfHeight, -11);
+    }
     EXPECT_EQ(lf.lfWeight, 400);
     EXPECT_EQ(lf.lfCharSet, DEFAULT_CHARSET);
     EXPECT_STREQ(lf.lfFaceName, "MS Sans Serif");
