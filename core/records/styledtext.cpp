@@ -549,7 +549,7 @@ void CStyledText::Translate(BYTE kind, BYTE charset, CharsetTable table)
 
 void CStyledText::InsertAt(int start, int end, const char* text, int count)
 {
-    count = std::max(count, 0);
+    count = text ? std::max(count, 0) : 0;
     start = std::clamp(start, 0, m_text.GetLength());
     end = std::clamp(end, start, m_text.GetLength());
     m_text = m_text.Left(start) + CString(text, count) + m_text.Mid(end);
