@@ -28,7 +28,8 @@ struct State {
     bool localServer = false;
     void (*onLastRelease)() = nullptr;
     unsigned bibliographyCounter = 0;
-    HWND mainWindow = nullptr;  // shown when a fault asks the manager to come to the front
+    HWND mainWindow = nullptr;
+    std::vector<std::string> writtenFiles;  // reference lists, deleted when the manager stops  // shown when a fault asks the manager to come to the front
 };
 
 State& TheState()
@@ -628,11 +629,6 @@ protected:
 class FormatObject : public DispatchObject {
 public:
     FormatObject() : DispatchObject("Format") {}
-    ~FormatObject() override
-    {
-        if (!m_rtfPath.empty())
-            DeleteFileA(m_rtfPath.c_str());
-    }
 
 protected:
     const char* MemberName(DISPID id) const override
@@ -698,6 +694,7 @@ protected:
                 GetTempPathA(MAX_PATH, folder);
                 m_rtfPath = std::string(folder) + "Lq5Bib" + std::to_string(GetCurrentProcessId()) + "-" +
                             std::to_string(++TheState().bibliographyCounter) + ".rtf";
+                TheState().writtenFiles.push_back(m_rtfPath);
             }
             std::string error;
             if (!FormatDocument(m_citations, TheState().databases, *m_setup, m_style, m_rtfPath, m_formatted,
@@ -954,6 +951,11 @@ HRESULT RegisterClassObjects(DWORD context)
 
 void RevokeClassObjects()
 {
+    // The host reads a reference list after the object that wrote it has gone; the files stay
+    // until the manager stops serving.
+    for (const std::string& file : TheState().writtenFiles)
+        DeleteFileA(file.c_str());
+    TheState().writtenFiles.clear();
     for (DWORD& cookie : g_cookies)
         if (cookie) {
             CoRevokeClassObject(cookie);
