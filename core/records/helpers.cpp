@@ -91,8 +91,13 @@ int CALLBACK AddFontFamily(const LOGFONTA* lf, const TEXTMETRICA*, DWORD fontTyp
 
 int CALLBACK RecordFontCharset(const LOGFONTA* lf, const TEXTMETRICA*, DWORD, LPARAM map)
 {
-    // The first font reported for a face decides; emplace keeps it.
-    reinterpret_cast<FontCharsetMap*>(map)->charsets.emplace(lf->lfFaceName, lf->lfCharSet);
+    // The first font reported for a face decides; emplace keeps it. No exception may cross
+    // the system's frames: out of memory just ends the enumeration.
+    try {
+        reinterpret_cast<FontCharsetMap*>(map)->charsets.emplace(lf->lfFaceName, lf->lfCharSet);
+    } catch (...) {
+        return 0;
+    }
     return 1;
 }
 }  // namespace
@@ -127,11 +132,11 @@ BOOL LookupFontCharset(const char* face, BYTE& charset)
         // Once per load: a printer installed later is not seen until the host restarts.
         s_fontCharsets.filled = true;
         if (HDC dc = CreatePrinterDC()) {
-            AfxCatchBadAlloc([&] { EnumFontFamiliesA(dc, nullptr, RecordFontCharset, LPARAM(&s_fontCharsets)); });
+            EnumFontFamiliesA(dc, nullptr, RecordFontCharset, LPARAM(&s_fontCharsets));
             DeleteDC(dc);
         }
     }
-    const auto it = s_fontCharsets.charsets.find(face);
+    const auto it = AfxCatchBadAlloc([    const auto it = s_fontCharsets.charsets.find(face);] { return s_fontCharsets.charsets.find(face); });
     if (it == s_fontCharsets.charsets.end())
         return FALSE;
     charset = it->second;
