@@ -136,7 +136,7 @@ BOOL LookupFontCharset(const char* face, BYTE& charset)
             DeleteDC(dc);
         }
     }
-    const auto it = AfxCatchBadAlloc([    const auto it = s_fontCharsets.charsets.find(face);] { return s_fontCharsets.charsets.find(face); });
+    const auto it = AfxCatchBadAlloc([&] { return s_fontCharsets.charsets.find(face); });
     if (it == s_fontCharsets.charsets.end())
         return FALSE;
     charset = it->second;
