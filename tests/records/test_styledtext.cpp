@@ -133,6 +133,31 @@ TEST(StyledText, RoundTripKeepsTextAndRuns)
     EXPECT_FALSE(back.IsDifferent(st)) << Describe(back.m_runs);
 }
 
+TEST(StyledText, RunListHoldsAtMost65535Runs)
+{
+    CStyledText st;
+    st.m_text = CString('x', 65535);
+    st.m_runs.InsertAt(0, MakeRun(1, STYLE_BOLD), 65535);
+    CStyledText back;
+    ASSERT_EQ(LoadBytes(StoreBytes(st), back), 0);
+    EXPECT_EQ(back.m_runs.GetSize(), 65535);
+    EXPECT_FALSE(back.IsDifferent(st));
+
+    // One more cannot be counted in the u16: refused rather than written wrong.
+    st.m_text += 'x';
+    st.m_runs.Add(MakeRun(1, STYLE_BOLD));
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    int cause = 0;
+    try {
+        st.Serialize(ar);
+    } catch (CArchiveException* e) {
+        cause = e->m_cause;
+        e->Delete();
+    }
+    EXPECT_EQ(cause, CArchiveException::generic);
+}
+
 TEST(StyledText, RepairOnLoad)
 {
     struct Case {
