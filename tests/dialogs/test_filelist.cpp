@@ -140,7 +140,6 @@ TEST_F(FileListCombo, APathNotInTheBoxIsAddedAndSelected)
     CString upper = elsewhere.c_str();
     upper.MakeUpper();
     EXPECT_EQ(dlg.m_box.FindPath(upper), 4);
-      // the window is gone, the entries stay
 }
 
 TEST_F(FileListCombo, SavingWithNoSelectionGivesAnEmptyPath)
