@@ -13,12 +13,12 @@
 
 // ---- The module's static objects (their place in the load order: initorder.h) -----------
 
-int g_screenPixelsPerInch = 0;
+int theScreenPixelsPerInch = 0;
 
 void InitScreenMetrics()
 {
     if (HDC dc = GetDC(nullptr)) {
-        g_screenPixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
+        theScreenPixelsPerInch = GetDeviceCaps(dc, LOGPIXELSY);
         ReleaseDC(nullptr, dc);
     }
 }
@@ -29,7 +29,7 @@ struct ScreenMetricsAtLoad {
 } s_screenMetricsAtLoad LQ5_INIT_ORDER(LQ5_INIT_SCREEN_METRICS);
 }  // namespace
 
-CLastSearch g_lastSearch LQ5_INIT_ORDER(LQ5_INIT_LAST_SEARCH);
+CLastSearch theLastSearch LQ5_INIT_ORDER(LQ5_INIT_LAST_SEARCH);
 
 namespace {
 // Face name (exact) to the charset of its first font, filled once from the default printer.
@@ -44,7 +44,7 @@ struct FontCharsetMap {
 LOGFONTA MakeLogFont(const char* face, int points, BOOL bold, BOOL italic, BOOL underline)
 {
     LOGFONTA lf{};
-    lf.lfHeight = -MulDiv(points, g_screenPixelsPerInch, 72);
+    lf.lfHeight = -MulDiv(points, theScreenPixelsPerInch, 72);
     lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     lf.lfItalic = italic ? TRUE : FALSE;
     lf.lfUnderline = underline ? TRUE : FALSE;

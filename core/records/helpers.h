@@ -5,7 +5,7 @@
 #include "afx.h"
 
 // The screen's vertical logical pixels per inch, read once at load.
-extern int g_screenPixelsPerInch;
+extern int theScreenPixelsPerInch;
 void InitScreenMetrics();
 
 // A logical font of `points` on the screen: height -MulDiv(points, ppi, 72), weight 700 or 400,

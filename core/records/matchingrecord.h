@@ -53,4 +53,4 @@ public:
 };
 
 // The module's one last search, alive from load to unload.
-extern CLastSearch g_lastSearch;
+extern CLastSearch theLastSearch;

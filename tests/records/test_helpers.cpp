@@ -92,10 +92,10 @@ TEST(Fonts, EmptyFaceHasNoCharset)
 
 TEST(Fonts, MakeLogFont)
 {
-    ASSERT_GT(g_screenPixelsPerInch, 0);
+    ASSERT_GT(theScreenPixelsPerInch, 0);
     const LOGFONTA lf = MakeLogFont("MS Sans Serif", 8, FALSE, FALSE, FALSE);
-    EXPECT_EQ(lf.lfHeight, -MulDiv(8, g_screenPixelsPerInch, 72));
-    if (g_screenPixelsPerInch == 96) {
+    EXPECT_EQ(lf.lfHeight, -MulDiv(8, theScreenPixelsPerInch, 72));
+    if (theScreenPixelsPerInch == 96) {
         EXPECT_EQ(lf.lfHeight, -11);
     }
     EXPECT_EQ(lf.lfWeight, 400);

@@ -292,20 +292,20 @@ TEST(MatchingRecordList, AssignmentIsDeepAndShrinks)
 
 TEST(LastSearch, StartsEmptyAndKeepsCopies)
 {
-    EXPECT_TRUE(g_lastSearch.m_database.IsEmpty());
-    EXPECT_TRUE(g_lastSearch.m_text.IsEmpty());
-    EXPECT_EQ(g_lastSearch.m_results.GetSize(), 0);
-    EXPECT_FALSE(g_lastSearch.m_results.m_tooManyMatches);
+    EXPECT_TRUE(theLastSearch.m_database.IsEmpty());
+    EXPECT_TRUE(theLastSearch.m_text.IsEmpty());
+    EXPECT_EQ(theLastSearch.m_results.GetSize(), 0);
+    EXPECT_FALSE(theLastSearch.m_results.m_tooManyMatches);
 
     CMatchingRecordList results;
     results.Add(Record(8, "Smith"));
-    g_lastSearch.SetLastSearch("C:\\refs.lqd", "Smith 1999", results);
+    theLastSearch.SetLastSearch("C:\\refs.lqd", "Smith 1999", results);
     results[0].m_key.m_recordId = 9;
-    EXPECT_EQ(g_lastSearch.m_database, "C:\\refs.lqd");
-    EXPECT_EQ(g_lastSearch.m_text, "Smith 1999");
-    ASSERT_EQ(g_lastSearch.m_results.GetSize(), 1);
-    EXPECT_EQ(g_lastSearch.m_results[0].m_key.m_recordId, 8);
-    g_lastSearch.SetLastSearch("", "", CMatchingRecordList());
+    EXPECT_EQ(theLastSearch.m_database, "C:\\refs.lqd");
+    EXPECT_EQ(theLastSearch.m_text, "Smith 1999");
+    ASSERT_EQ(theLastSearch.m_results.GetSize(), 1);
+    EXPECT_EQ(theLastSearch.m_results[0].m_key.m_recordId, 8);
+    theLastSearch.SetLastSearch("", "", CMatchingRecordList());
 }
 
 TEST(StringsAndCounts, LengthsFarBeyondTheBuffer)
