@@ -394,8 +394,11 @@ private:
             return DISP_E_EXCEPTION;
         }
         info->bstrSource = COleBstr("Lorvane").Detach();
-        if (!description.empty())
+        if (!description.empty()) {
             info->bstrDescription = COleBstr(description.c_str()).Detach();
+            info->bstrHelpFile = COleBstr("Lorvane5.hlp").Detach();
+            info->dwHelpContext = 4711;
+        }
         return DISP_E_EXCEPTION;
     }
 
@@ -816,6 +819,11 @@ protected:
         switch (id) {
         case 4: {
             Arguments args(params, 0);
+            if (fault == "wrongtype") {
+                result->vt = VT_BSTR;
+                result->bstrVal = COleBstr("several").Detach();
+                break;
+            }
             result->vt = VT_I2;
             result->iVal = short(std::size(kTypes));
             break;

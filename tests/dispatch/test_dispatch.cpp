@@ -433,6 +433,21 @@ void DoFieldNames(ManagerSession&)
         throw Outcome::Refused;
 }
 
+// The list object's count, read by a driver of its own.
+void DoFieldCount(ManagerSession&)
+{
+    CFieldNameDispatch names;
+    if (!names.Create())
+        throw Outcome::Refused;
+    LPDISPATCH list = nullptr;
+    names.InvokeHelper(DISPID_FIELDNAMES_GETSUBOBJECT, DISPATCH_METHOD, VT_DISPATCH, &list,
+                       reinterpret_cast<const BYTE*>(VTS_NONE));
+    COleDispatchDriver listDriver(list);
+    short count = 0;
+    listDriver.InvokeHelper(DISPID_FIELDLIST_GETCOUNT, DISPATCH_METHOD, VT_I2, &count,
+                            reinterpret_cast<const BYTE*>(VTS_NONE));
+}
+
 const char* const kRefused = "The citation manager could not complete the request.";
 
 TEST_P(CiteMgr, EachFailureEndsInTheRightException)
@@ -465,6 +480,8 @@ TEST_P(CiteMgr, EachFailureEndsInTheRightException)
         {"Format.GetBibliography", "dispexc-nodesc", [](ManagerSession& s) { DoFormatRun(s, true); },
          Outcome::DispatchError, 0, ""},
         {"Format.LoadOutputStyle", "truncated", DoLoadStyle, Outcome::Archive},
+        {"FieldList.GetCount", "wrongtype", DoFieldCount, Outcome::OleError, DISP_E_TYPEMISMATCH},
+        {"FieldList.GetCount", "wrongtype", DoFieldNames, Outcome::Refused, 0, nullptr, true},
         {"FieldNames.Create", "fail", DoFieldNames, Outcome::Refused, 0, nullptr, true},
         {"FieldList.GetHeaderSet", "truncated", DoFieldNames, Outcome::Refused, 0, nullptr, true},
         {"FieldList.GetHeaderSet", "dispexc-nodesc", DoFieldNames, Outcome::Refused, 0, nullptr, false},
@@ -485,6 +502,11 @@ TEST_P(CiteMgr, EachFailureEndsInTheRightException)
             outcome = Outcome::DispatchError;
             description = e->m_strDescription.str();
             EXPECT_EQ(1001, e->m_wCode);
+            EXPECT_EQ("Lorvane", e->m_strSource.str());
+            if (!description.empty() && description == kRefused) {
+                EXPECT_EQ("Lorvane5.hlp", e->m_strHelpFile.str());
+                EXPECT_EQ(4711u, e->m_dwHelpContext);
+            }
             e->Delete();
         } catch (COleException* e) {
             outcome = Outcome::OleError;
