@@ -341,7 +341,7 @@ int GridCtrl::RegisterCellTypeObject(GridCellType* type)
 void GridCtrl::SetWholeRowHighlight(BOOL on)
 {
     m_wholeRow = on != FALSE;
-    RepaintEverything();
+    InvalidateAll();
 }
 
 void GridCtrl::EnableMultiSelection(BOOL on)
@@ -354,7 +354,7 @@ void GridCtrl::SetSideHeadingWidth(int width)
 {
     m_sideWidth = std::max(0, width);
     LayoutChildWindows();
-    RepaintEverything();
+    InvalidateAll();
 }
 
 int GridCtrl::SetColumnCount(int count)
@@ -364,7 +364,7 @@ int GridCtrl::SetColumnCount(int count)
     m_cols.resize(size_t(count));
     if (m_currentCol >= count)
         m_currentCol = std::max(0, count - 1);
-    RepaintEverything();
+    InvalidateAll();
     return UG_SUCCESS;
 }
 
@@ -380,7 +380,7 @@ int GridCtrl::SetRowCount(long count)
     if (m_currentRow < 0 && count > 0)
         m_currentRow = 0;
     LayoutChildWindows();
-    RepaintEverything();
+    InvalidateAll();
     return UG_SUCCESS;
 }
 
@@ -389,7 +389,7 @@ int GridCtrl::SetColumnWidth(int col, int width)
     if (col < 0 || col >= GetColumnCount())
         return UG_ERROR;
     m_cols[size_t(col)].width = std::max(0, width);
-    RepaintEverything();
+    InvalidateAll();
     return UG_SUCCESS;
 }
 
@@ -425,7 +425,7 @@ int GridCtrl::FitColumnsToWidth(int startCol, int endCol)
         given += scaled;
     }
     m_cols[size_t(endCol)].width = int(std::max<int64_t>(room - given, 0));
-    RepaintEverything();
+    InvalidateAll();
     return UG_SUCCESS;
 }
 
@@ -600,14 +600,14 @@ void GridCtrl::UpdateSelectionForMove(long row, BOOL shift, BOOL ctrl)
         std::fill(m_selected.begin(), m_selected.end(), 0);
         m_blockAnchor = m_blockEnd = row;
     }
-    RepaintEverything();
+    InvalidateAll();
 }
 
 int GridCtrl::DropMultipleSelection()
 {
     std::fill(m_selected.begin(), m_selected.end(), 0);
     m_blockAnchor = m_blockEnd = -1;
-    RepaintEverything();
+    InvalidateAll();
     return UG_SUCCESS;
 }
 
@@ -651,7 +651,7 @@ int GridCtrl::SetTopRow(long row)
     m_topRow = row;
     TopRowChangedHook(old, row);
     UpdateScrollBar();
-    RepaintEverything();
+    InvalidateAll();
     return UG_SUCCESS;
 }
 
@@ -711,6 +711,13 @@ void GridCtrl::RedrawRow(long row)
     r.top = m_headingHeight + int(row - m_topRow) * m_rowHeight;
     r.bottom = r.top + m_rowHeight;
     InvalidateRect(m_hWnd, &r, FALSE);
+}
+
+void GridCtrl::InvalidateAll()
+{
+    if (!m_hWnd || !m_painting)
+        return;
+    InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
 void GridCtrl::RepaintEverything()

@@ -195,6 +195,8 @@ public:
     void EnablePainting(BOOL on) { m_painting = on != FALSE; }
     BOOL IsPaintingEnabled() const { return m_painting; }
     void RepaintEverything();
+    // The whole grid is drawn again when the window next paints.
+    void InvalidateAll();
 
 protected:
     // The window's messages; a subclass handles its own and passes the rest here.

@@ -10,9 +10,9 @@
 namespace {
 
 const char* const kSurnames[] = {"Moreau", "Baker", "Okafor", "Lindqvist", "Zhang", "Dubois",
-                                 "Ivanova", "Fischer", "Nakamura", "Hughes", "\xD8stergaard", "\xC7elik"};
+                                 "Ivanova", "Fischer", "Nakamura", "Hughes", "\xD8" "stergaard", "\xC7" "elik"};
 const char* const kWords[] = {"Rivers", "Glaciers", "Markets", "Proteins", "Engines", "Songs",
-                              "Bridges", "Lichens", "Tides", "Codes", "\xC9conomie", "\xDCber"};
+                              "Bridges", "Lichens", "Tides", "Codes", "\xC9" "conomie", "\xDC" "ber"};
 
 CMatchingRecordList MakeRecords(int count)
 {
