@@ -86,6 +86,7 @@ TEST(Marshal, ReadsWithTheArraysRealBoundsAndRefusesOtherShapes)
         VariantToObject(v, loaded);
         EXPECT_EQ(5, loaded.m_recordId);
         EXPECT_EQ("ab", loaded.m_databasePath.str());
+        EXPECT_EQ(key, Bytes(v)) << "exactly the array's elements, from its lower bound";
     }
     {
         SAFEARRAYBOUND bounds[2] = {{2, 0}, {4, 0}};
