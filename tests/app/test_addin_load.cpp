@@ -44,11 +44,7 @@ protected:
         DeleteRegSection("Quillset");
         DeleteRegSection("Application Settings");
     }
-    void TearDown() override
-    {
-        DeleteRegSection("Quillset");
-        DeleteRegSection("Application Settings");
-    }
+    RegistrySnapshot m_saved{kProfileKey};
     HMODULE Load() { return LoadLibraryA(WinePath(GetParam().path).c_str()); }
 };
 
