@@ -140,6 +140,14 @@ public:
     // bookmark, "\n" for a paragraph. For test fixtures.
     void SetText(int story, const std::string& text);
 
+    // RTF: text and character formatting, paragraphs, fields with codes, results and data,
+    // bookmarks, document variables, footnotes, endnotes, header and footer.
+    std::string SaveRtf() const;
+    // FALSE (and `error` set) for text that is not RTF; the document is then empty.
+    bool LoadRtf(const std::string& rtf, std::string* error = nullptr);
+    bool SaveRtfFile(const std::string& path) const;
+    bool LoadRtfFile(const std::string& path, std::string* error = nullptr);
+
     int CompareBookmarks(const std::string& first, const std::string& second) const;
     bool GetBookmark(const std::string& name, Bookmark& out) const;
 };

@@ -1,0 +1,234 @@
+// The simulated Word as a program: opens a document, loads the add-in, runs its commands,
+// answers dialogs from a script, saves the document and prints a text rendering.
+//
+//   lq5wordhost [options] document.rtf [command...]
+//     --addin PATH        the add-in library (default Lq5wd32.wll beside the program)
+//     --version TEXT      Word's version text (default 8.0)
+//     --language TEXT     Word's language name (default English (US))
+//     --no-app            wdGetApplicationObject answers null
+//     --answers FILE      lines "text => button": a dialog or message box whose caption or
+//                         text contains `text` is answered with the button (OK, Cancel, Yes,
+//                         No or a control id); other boxes are cancelled and reported
+//     --select START:END  the selection before the first command
+//     --save PATH         save the document as RTF after the commands
+//     --print             print the document's text (fields as results) after the commands
+//     --log               print every call the add-in made
+//   A command is the name of an export of the add-in, such as LQ5FindNextUnlinkedCitation.
+#include "simword.h"
+
+#include <objbase.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Answer {
+    std::string text;
+    int button;
+};
+std::vector<Answer> g_answers;
+HHOOK g_hook = nullptr;
+HWND g_lastBox = nullptr;
+
+int ButtonOf(const std::string& name)
+{
+    if (name == "OK") return IDOK;
+    if (name == "Cancel") return IDCANCEL;
+    if (name == "Yes") return IDYES;
+    if (name == "No") return IDNO;
+    return atoi(name.c_str());
+}
+
+BOOL CALLBACK CollectText(HWND child, LPARAM param)
+{
+    char cls[16] = {}, text[1024] = {};
+    GetClassNameA(child, cls, sizeof cls);
+    if (_stricmp(cls, "Static") == 0) {
+        GetWindowTextA(child, text, sizeof text);
+        *reinterpret_cast<std::string*>(param) += std::string(text) + "\n";
+    }
+    return TRUE;
+}
+
+LRESULT CALLBACK AnswerHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE) {
+        HWND box = reinterpret_cast<HWND>(wParam);
+        char cls[16] = {}, caption[256] = {};
+        GetClassNameA(box, cls, sizeof cls);
+        if (strcmp(cls, "#32770") == 0 && box != g_lastBox) {
+            g_lastBox = box;
+            GetWindowTextA(box, caption, sizeof caption);
+            std::string text;
+            EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&text));
+            int button = 0;
+            for (const Answer& a : g_answers)
+                if (strstr(caption, a.text.c_str()) || text.find(a.text) != std::string::npos) {
+                    button = a.button;
+                    break;
+                }
+            fprintf(stderr, "dialog \"%s\": %s", caption, text.c_str());
+            if (!button) {
+                fprintf(stderr, "  (no answer: cancelled)\n");
+                button = IDCANCEL;
+            }
+            PostMessageA(box, WM_COMMAND, WPARAM(button), 0);
+        }
+    }
+    return CallNextHookEx(g_hook, code, wParam, lParam);
+}
+
+bool ReadAnswers(const char* path)
+{
+    FILE* file = fopen(path, "r");
+    if (!file)
+        return false;
+    char line[1024];
+    while (fgets(line, sizeof line, file)) {
+        std::string s(line);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
+        const size_t arrow = s.find(" => ");
+        if (s.empty() || s[0] == '#' || arrow == std::string::npos)
+            continue;
+        g_answers.push_back({s.substr(0, arrow), ButtonOf(s.substr(arrow + 4))});
+    }
+    fclose(file);
+    return true;
+}
+
+std::string DefaultAddin(const char* name)
+{
+#ifdef LQ5WD32_DEFAULT
+    // The build's own add-in, reached through Wine's drive Z:.
+    std::string built = LQ5WD32_DEFAULT;
+    if (!built.empty() && built[0] == '/') {
+        for (char& ch : built)
+            if (ch == '/')
+                ch = '\\';
+        built = "Z:" + built;
+    }
+    if (GetFileAttributesA(built.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return built;
+#endif
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string dir(path);
+    const size_t slash = dir.find_last_of("\\/");
+    return (slash == std::string::npos ? std::string() : dir.substr(0, slash + 1)) + name;
+}
+
+int Usage()
+{
+    fprintf(stderr, "usage: lq5wordhost [--addin PATH] [--version TEXT] [--language TEXT] [--no-app]\n"
+                    "       [--answers FILE] [--select START:END] [--save PATH] [--print] [--log]\n"
+                    "       document.rtf [command...]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    simword::Host& host = simword::Host::Get();
+    std::string addin = DefaultAddin("Lq5wd32.wll"), document, savePath;
+    long selStart = -1, selEnd = -1;
+    bool print = false, showLog = false, noApp = false;
+    std::string version = "8.0", language = "English (US)";
+    std::vector<std::string> commands;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (arg == "--addin") { if (const char* v = value()) addin = v; else return Usage(); }
+        else if (arg == "--version") { if (const char* v = value()) version = v; else return Usage(); }
+        else if (arg == "--language") { if (const char* v = value()) language = v; else return Usage(); }
+        else if (arg == "--no-app") noApp = true;
+        else if (arg == "--answers") {
+            const char* v = value();
+            if (!v || !ReadAnswers(v)) { fprintf(stderr, "cannot read answers\n"); return 2; }
+        } else if (arg == "--select") {
+            const char* v = value();
+            if (!v || sscanf(v, "%ld:%ld", &selStart, &selEnd) != 2) return Usage();
+        } else if (arg == "--save") { if (const char* v = value()) savePath = v; else return Usage(); }
+        else if (arg == "--print") print = true;
+        else if (arg == "--log") showLog = true;
+        else if (arg.compare(0, 2, "--") == 0) return Usage();
+        else if (document.empty()) document = arg;
+        else commands.push_back(arg);
+    }
+    if (document.empty())
+        return Usage();
+
+    if (FAILED(OleInitialize(nullptr))) {
+        fprintf(stderr, "OleInitialize failed\n");
+        return 1;
+    }
+    host.Start();
+    host.Reset();
+    host.versionText = version;
+    host.languageName = language;
+    host.applicationObject = !noApp;
+    std::string error;
+    if (GetFileAttributesA(document.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (!host.doc.LoadRtfFile(document, &error)) {
+            fprintf(stderr, "%s: %s\n", document.c_str(), error.c_str());
+            return 1;
+        }
+    }
+    char full[MAX_PATH] = {};
+    GetFullPathNameA(document.c_str(), MAX_PATH, full, nullptr);
+    host.doc.fileName = full;
+    if (selStart >= 0)
+        host.doc.Select(selStart, selEnd);
+
+    g_hook = SetWindowsHookExA(WH_CBT, AnswerHook, nullptr, GetCurrentThreadId());
+    HMODULE module = LoadLibraryA(addin.c_str());
+    if (!module) {
+        fprintf(stderr, "cannot load %s (error %lu)\n", addin.c_str(), GetLastError());
+        return 1;
+    }
+    int result = 0;
+    auto autoOpen = reinterpret_cast<short(__cdecl*)(short)>(GetProcAddress(module, "wdAutoOpen"));
+    if (!autoOpen || autoOpen(0) != 1) {
+        fprintf(stderr, "wdAutoOpen failed\n");
+        result = 1;
+    }
+    for (const std::string& command : commands) {
+        if (result)
+            break;
+        auto run = reinterpret_cast<void(__cdecl*)()>(GetProcAddress(module, command.c_str()));
+        if (!run) {
+            fprintf(stderr, "the add-in has no command %s\n", command.c_str());
+            result = 1;
+            break;
+        }
+        run();
+    }
+    if (auto autoRemove = reinterpret_cast<void(__cdecl*)()>(GetProcAddress(module, "wdAutoRemove")))
+        autoRemove();
+    FreeLibrary(module);
+    UnhookWindowsHookEx(g_hook);
+
+    if (showLog)
+        for (const simword::LoggedCall& call : host.log)
+            printf("%s\n", call.Describe().c_str());
+    for (const std::string& v : host.violations) {
+        fprintf(stderr, "violation: %s\n", v.c_str());
+        result = 1;
+    }
+    if (!savePath.empty() && !host.doc.SaveRtfFile(savePath)) {
+        fprintf(stderr, "cannot save %s\n", savePath.c_str());
+        result = 1;
+    }
+    if (print) {
+        const auto& s = host.doc.Cur();
+        printf("%s", host.doc.Render(simword::kMain).c_str());
+        printf("\n[selection %ld-%ld: \"%s\"]\n", s.SelStart(), s.SelEnd(),
+               host.doc.VisibleText(host.doc.current, s.SelStart(), s.SelEnd()).c_str());
+    }
+    OleUninitialize();
+    return result;
+}

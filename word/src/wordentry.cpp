@@ -1,0 +1,242 @@
+// The add-in's entry points, the command guard, Find Previous and Next Unlinked Citation, and
+// the main-window look-up that owns every dialog and message box.
+#include "wordentry.h"
+
+#include "addinapp.h"
+#include "afxwin.h"
+#include "worddocvars.h"
+#include "wordfields.h"
+#include "wordframes.h"
+#include "wordres.h"
+
+#include <new>
+
+namespace {
+int g_commandDepth = 0;
+
+struct CommandRow {
+    const char* name;
+    UINT description;
+};
+// The commands in the order Word learns them.
+const CommandRow kCommands[] = {
+    {"LQ5InsertCitation", 1},
+    {"LQ5RecallLastSearch", 7},
+    {"LQ5InsertMarkedReferences", 6},
+    {"LQ5ScanDocument", 2},
+    {"LQ5GenerateBibliography", 3},
+    {"LQ5FindPreviousUnlinkedCitation", 9},
+    {"LQ5FindNextUnlinkedCitation", 10},
+    {"LQ5UnformatCitations", 4},
+    {"LQ5RevertToOriginalText", 5},
+    {"LQ5RecoverCitations", 11},
+    {"LQ5Help", 8},
+};
+
+HMODULE ThisModule()
+{
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&ThisModule), &module);
+    return module;
+}
+
+// Word calls every add-in dialog's owner through here.
+struct WordHostRegistration {
+    WordHostRegistration()
+    {
+        CAddinApp::Host host;
+        host.getMainWnd = &GetWordMainWnd;
+        host.databaseMovedPromptId = 22019;
+        CAddinApp::SetHost(host);
+    }
+} g_hostRegistration;
+// Word's errors without a message of their own (error 7) stay silent; every other exception
+// is reported once.
+void ReportWordCommandException(CException* e)
+{
+    if (auto* word = dynamic_cast<WDWordAPIException*>(e)) {
+        char probe[2];
+        if (!word->GetErrorMessage(probe, sizeof probe))
+            return;
+    }
+    ReportCommandException(e);
+}
+}  // namespace
+
+int GetWordCommandDepth() { return g_commandDepth; }
+
+CWnd* GetWordMainWnd()
+{
+    try {
+        const long handle = theWordAPI.GetMainWindow();
+        return CWnd::FromHandle(reinterpret_cast<HWND>(static_cast<LONG_PTR>(handle)));
+    } catch (CException* e) {
+        e->Delete();
+    }
+    if (HWND active = ::GetActiveWindow())
+        return CWnd::FromHandle(active);
+    CWinApp* app = AfxGetApp();
+    return app ? app->m_pMainWnd : nullptr;
+}
+
+short __cdecl wdAutoOpen(short documentId)
+{
+    try {
+        InitFieldWords();
+        // Only the commands this library exports are registered; the others join as their
+        // bodies are built.
+        HMODULE self = ThisModule();
+        for (const CommandRow& row : kCommands) {
+            if (self && !GetProcAddress(self, row.name))
+                continue;
+            CString description;
+            if (!description.LoadString(row.description))
+                AfxThrowNotSupportedException();
+            theWordAPI.RegisterCommand(documentId, row.name, description);
+        }
+        return 1;
+    } catch (CException* e) {
+        ReportWordCommandException(e);
+        e->Delete();
+        return 0;
+    } catch (const std::bad_alloc&) {
+        CMemoryException memory;
+        ReportCommandException(&memory);
+        return 0;
+    }
+}
+
+void __cdecl wdAutoRemove() {}
+
+BOOL CheckCommandAvailable(BOOL checkHeaderFooter)
+{
+    UINT refusal = 0;
+    try {
+        if (theWordAPI.IsDocumentWindowActive() == 0)
+            refusal = IDS_WORD_NOT_DOCUMENT_WINDOW;
+        else if (theWordAPI.GetSelectionInfo(27) == -1)
+            refusal = IDS_WORD_MACRO_WINDOW;
+        else if (checkHeaderFooter && theWordAPI.GetSelectionInfo(28) == -1)
+            refusal = IDS_WORD_IN_HEADER_FOOTER;
+    } catch (CException* e) {
+        e->Delete();
+        refusal = IDS_WORD_NOT_DOCUMENT_WINDOW;
+    }
+    if (!refusal)
+        return TRUE;
+    AfxMessageBox(refusal, MB_OK);
+    return FALSE;
+}
+
+void RunWordCommand(BOOL checkHeaderFooter, void (*command)())
+{
+    if (++g_commandDepth > 1) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        --g_commandDepth;
+        return;
+    }
+    if (!CheckCommandAvailable(checkHeaderFooter)) {
+        --g_commandDepth;
+        return;
+    }
+    try {
+        command();
+        --g_commandDepth;
+    } catch (CException* e) {
+        --g_commandDepth;
+        ReportWordCommandException(e);
+        e->Delete();
+    } catch (const std::bad_alloc&) {
+        --g_commandDepth;
+        CMemoryException memory;
+        ReportCommandException(&memory);
+    }
+}
+
+// ---- Find Previous / Next Unlinked Citation
+
+namespace {
+void Collapse(BOOL toStart)
+{
+    long start, end;
+    theWordAPI.GetSelection(start, end);
+    const long at = toStart ? start : end;
+    theWordAPI.SetSelection(at, at);
+}
+
+// Whether the selected match lies inside a field; the selection is the match again after.
+BOOL IsMatchInsideField()
+{
+    long start, end;
+    theWordAPI.GetSelection(start, end);
+    try {
+        BOOL inside = FALSE;
+        theWordAPI.SetSelection(end, end);
+        theWordAPI.Find(g_strFieldFindText, 1, 0, 0, 0, 0, 0, 0, 0);
+        if (theWordAPI.FindFound() && theWordAPI.GetSelEnd() > start) {
+            inside = TRUE;
+        } else {
+            theWordAPI.SetSelection(end, end);
+            theWordAPI.Find(g_strFieldFindText, 0, 0, 0, 0, 0, 0, 0, 0);
+            inside = theWordAPI.FindFound() && theWordAPI.GetSelStart() < end;
+        }
+        theWordAPI.SetSelection(start, end);
+        return inside;
+    } catch (CException*) {
+        RestoreDropping([&] { theWordAPI.SetSelection(start, end); });
+        throw;
+    }
+}
+}  // namespace
+
+void FindUnlinkedCitation(BOOL backwards)
+{
+    WORDFINDSETTINGS saved;
+    theWordAPI.SaveFindSettings(saved);
+    struct FindRestorer {
+        WORDFINDSETTINGS& saved;
+        ~FindRestorer() { RunRestore([&] { theWordAPI.RestoreFindSettings(saved); }); }
+    } restoreFind{saved};
+
+    CString left, right;
+    int scanType = 0, generateAfterScan = 0;
+    ReadScanSettings(left, right, scanType, generateAfterScan);
+    const CString findText = EscapeFindText(left) + "(*)" + EscapeFindText(right);
+
+    CScreenFreeze freeze(0);
+    CFieldCodeSwitch codes(TRUE);
+    long lastStart = -1, lastEnd = -1;
+    for (;;) {
+        theWordAPI.Find(findText, backwards ? 1 : 0, 0, 0, 1, 0, 0, 2, 0);
+        if (!theWordAPI.FindFound())
+            break;
+        long start, end;
+        theWordAPI.GetSelection(start, end);
+        // A Word that finds the same match again would keep the loop going for ever.
+        if (start == lastStart && end == lastEnd)
+            break;
+        lastStart = start;
+        lastEnd = end;
+        if (IsSelectionInRefList()) {
+            theWordAPI.GoToBookmark(GetRefListBookmarkName());
+            Collapse(backwards);
+        } else if (IsMatchInsideField()) {
+            Collapse(backwards);
+        } else {
+            break;
+        }
+    }
+}
+
+void __cdecl LQ5FindPreviousUnlinkedCitation()
+{
+    RunWordCommand(FALSE, [] { FindUnlinkedCitation(TRUE); });
+}
+
+void __cdecl LQ5FindNextUnlinkedCitation()
+{
+    RunWordCommand(FALSE, [] { FindUnlinkedCitation(FALSE); });
+}
+
+void __cdecl LQ5Help() { ShowHelpContents(); }

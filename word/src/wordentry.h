@@ -1,0 +1,29 @@
+// What Word calls: wdAutoOpen, wdAutoRemove and the command exports, with their common guard.
+#pragma once
+
+#include "wordapi.h"
+
+#define LQ5_WORD_EXPORT extern "C" __declspec(dllexport)
+
+LQ5_WORD_EXPORT short __cdecl wdAutoOpen(short documentId);
+LQ5_WORD_EXPORT void __cdecl wdAutoRemove();
+LQ5_WORD_EXPORT void __cdecl LQ5FindPreviousUnlinkedCitation();
+LQ5_WORD_EXPORT void __cdecl LQ5FindNextUnlinkedCitation();
+LQ5_WORD_EXPORT void __cdecl LQ5Help();
+
+// The precondition of every guarded command; shows its own message when it refuses.
+BOOL CheckCommandAvailable(BOOL checkHeaderFooter);
+
+// Runs a command behind the re-entry counter and the precondition check; exceptions are
+// reported once and go no further.
+void RunWordCommand(BOOL checkHeaderFooter, void (*command)());
+
+// The number of add-in commands now running (0 between commands).
+int GetWordCommandDepth();
+
+// Word's main window (a temporary window object), else the active window, else the
+// application's own main window.
+class CWnd;
+CWnd* GetWordMainWnd();
+
+void FindUnlinkedCitation(BOOL backwards);

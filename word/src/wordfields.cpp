@@ -1,0 +1,337 @@
+// Writing and reading citation fields, their escapings, and the field words.
+#include "wordfields.h"
+
+#include "citation.h"
+#include "helpers.h"
+#include "worddocvars.h"
+#include "wordfreeze.h"
+#include "wordres.h"
+
+#include <cstring>
+
+// Q quote word, A add-in word, P find prefix.
+#define LQ5_FIELD_WORDS(key, Q, A, P) {key, Q " \"\"", P " " Q, A " LORVANE", P " " A, P}
+
+const FIELDWORDS FieldWordsWord7[] = {
+    LQ5_FIELD_WORDS("Dansk", "CITAT", "TILF\xD8JELSE", "^d"),
+    LQ5_FIELD_WORDS("Nederlands", "CITAAT", "INVOEG", "^d"),
+    LQ5_FIELD_WORDS("suomi", "LAINAUS", "LIS\xC4MAKRO", "^d"),
+    LQ5_FIELD_WORDS("Fran\xE7" "ais", "CITER", "PROGCOMP", "^d"),
+    LQ5_FIELD_WORDS("Deutsch", "ANGEBEN", "ADDIN", "^d"),
+    LQ5_FIELD_WORDS("Magyar", "SZ\xD6VEG", "\x42\xD5\x56\xCD\x54\x4D\xC9\x4E\x59", "^d"),
+    LQ5_FIELD_WORDS("Italiano", "TESTUALE", "AGGIUNTA", "^d"),
+    LQ5_FIELD_WORDS("Norsk", "SITAT", "TILLEGG", "^d"),
+    LQ5_FIELD_WORDS("Polski", "CYTUJ", "DODAJW", "^d"),
+    LQ5_FIELD_WORDS("Portugu\xEAs", "CITA\xC7\xC3O", "SUPLEMENTO", "^c"),
+    LQ5_FIELD_WORDS("\xD0\xF3\xF1\xF1\xEA\xE8\xE9", "QUOTE", "ADDIN", "^d"),
+    LQ5_FIELD_WORDS("Espa\xF1ol", "CITA", "MACROAUTO", "^d"),
+    LQ5_FIELD_WORDS("Svenska", "CITAT", "TILL\xC4GG", "^d"),
+    LQ5_FIELD_WORDS("T\xFCrk\xE7" "e", "G\xD6STER", "\x45\x4B\x4C\xDD", "^d"),
+    {"", "", "", "", "", ""},
+};
+
+const FIELDWORDS FieldWordsWord8[] = {
+    LQ5_FIELD_WORDS("Fran\xE7" "ais", "CITER", "PROGCOMP", "^d"),
+    LQ5_FIELD_WORDS("French", "CITER", "PROGCOMP", "^d"),
+    LQ5_FIELD_WORDS("Deutsch", "ANGEBEN", "ADDIN", "^d"),
+    LQ5_FIELD_WORDS("German", "ANGEBEN", "ADDIN", "^d"),
+    LQ5_FIELD_WORDS("Portuguese (Standard)", "QUOTE", "ADDIN", "^d"),
+    LQ5_FIELD_WORDS("Portuguese (Brazilian)", "QUOTE", "ADDIN", "^c"),
+    LQ5_FIELD_WORDS("Portugu\xEAs (Brasil)", "QUOTE", "ADDIN", "^c"),
+    LQ5_FIELD_WORDS("Portugu\xEAs (Portugal)", "QUOTE", "ADDIN", "^d"),
+    LQ5_FIELD_WORDS("Portugu\xEAs", "CITA\xC7\xC3O", "SUPLEMENTO", "^c"),
+    LQ5_FIELD_WORDS("Espa\xF1ol", "CITA", "MACROAUTO", "^d"),
+    LQ5_FIELD_WORDS("Spanish", "CITA", "MACROAUTO", "^d"),
+    {"", "", "", "", "", ""},
+};
+
+CString g_strQuoteFieldText = "QUOTE \"\"";
+CString g_strQuoteFindText = "^d QUOTE";
+CString g_strFieldFindText = "^d";
+CString g_strAddinFieldText = "ADDIN LORVANE";
+CString g_strAddinFindText = "^d ADDIN";
+
+namespace {
+// The largest text that an operand's buffer can bring back.
+constexpr int kMaxReadableText = 0xFFFE;
+}
+
+const FIELDWORDS* FindFieldWords(int version, const char* language)
+{
+    const FIELDWORDS* table = version <= 7 ? FieldWordsWord7 : version == 8 ? FieldWordsWord8 : nullptr;
+    if (!table)
+        return nullptr;
+    for (const FIELDWORDS* row = table; row->languageKey[0]; ++row)
+        if (strstr(language, row->languageKey))
+            return row;
+    return nullptr;
+}
+
+void SetFieldWords(const FIELDWORDS* row)
+{
+    g_strQuoteFieldText = row->quoteFieldText;
+    g_strQuoteFindText = row->quoteFindText;
+    g_strAddinFieldText = row->addinFieldText;
+    g_strAddinFindText = row->addinFindText;
+    g_strFieldFindText = row->fieldFindText;
+}
+
+void InitFieldWords()
+{
+    const int version = GetWordVersion();
+    IsWordAfter7 = version >= 8;
+    const CString language = theWordAPI.GetAppInfo(16);
+    if (const FIELDWORDS* row = FindFieldWords(version, language))
+        SetFieldWords(row);
+}
+
+// ---- escapings
+
+CStyledText EscapeQuoteText(const CStyledText& text)
+{
+    CStyledText out(text);
+    for (int i = out.GetLength() - 1; i >= 0; --i) {
+        const unsigned char ch = static_cast<unsigned char>(out.GetText()[i]);
+        if (ch == '\\' || ch == '"' || ch == 0x93 || ch == 0x94)
+            out.InsertAt(i, i, "\\", 1);
+    }
+    return out;
+}
+
+void EscapeArchiveBytes(CString& out, CMemFile& file)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    file.SeekToBegin();
+    const DWORD length = file.GetLength();
+    const BYTE* bytes = file.GetBuffer();
+    char* p = out.GetBuffer(int(3 * length + 3));
+    char* const start = p;
+    *p++ = char(0xFF);
+    for (DWORD i = 0; i < length; ++i) {
+        const BYTE b = bytes[i];
+        if (b < 0x20 || b == 0x5C) {
+            *p++ = '\\';
+            *p++ = digits[b >> 4];
+            *p++ = digits[b & 0x0F];
+        } else {
+            *p++ = char(b);
+        }
+    }
+    out.ReleaseBuffer(int(p - start));
+}
+
+void ObjectToFieldText(CString& out, CObject& object)
+{
+    CMemFile file(1024);
+    {
+        CArchive ar(&file, CArchive::store);
+        object.Serialize(ar);
+        ar.Flush();
+    }
+    EscapeArchiveBytes(out, file);
+}
+
+void UnescapeArchiveBytes(CMemFile& file, const char* text)
+{
+    if (static_cast<unsigned char>(text[0]) != 0xFF) {
+        DecodeHex(file, text);
+        return;
+    }
+    auto digit = [](char ch) -> int {
+        if (ch >= '0' && ch <= '9')
+            return ch - '0';
+        if (ch >= 'A' && ch <= 'F')
+            return ch - 'A' + 10;
+        if (ch >= 'a' && ch <= 'f')
+            return ch - 'a' + 10;
+        return -1;
+    };
+    file.SeekToBegin();
+    for (const char* p = text + 1; *p; ++p) {
+        BYTE b = static_cast<BYTE>(*p);
+        if (*p == '\\') {
+            // An escape cut short by the end of the text, or with a non-hex digit, is damage.
+            const int high = p[1] ? digit(p[1]) : -1;
+            const int low = high >= 0 && p[2] ? digit(p[2]) : -1;
+            if (high < 0 || low < 0)
+                AfxThrowArchiveException(CArchiveException::badSchema);
+            b = BYTE(high << 4 | low);
+            p += 2;
+        }
+        file.Write(&b, 1);
+    }
+    file.SeekToBegin();
+}
+
+void FieldTextToObject(const char* text, CObject& object)
+{
+    CMemFile file(1024);
+    UnescapeArchiveBytes(file, text);
+    CArchive ar(&file, CArchive::load);
+    object.Serialize(ar);
+    ar.Flush();
+}
+
+long ParseRecordIdText(const char* text)
+{
+    if (strlen(text) != 8 || strspn(text, "0123456789ABCDEF") != 8)
+        return -1;
+    return long(ParseHex32(text));
+}
+
+// ---- writing
+
+void CWordAPI::InsertStyledText(const CStyledText& text)
+{
+    const CString face = GetFontName();
+    const double size = GetFontSize();
+    const BOOL bold = GetBold() != 0;
+    const BOOL italic = GetItalic() != 0;
+    const BOOL underline = GetUnderline() != 0;
+    const BOOL superscript = GetSuperscript() != 0;
+    const BOOL subscript = GetSubscript() != 0;
+    const CStyleRunArray& runs = text.GetRuns();
+    int position = 0;
+    for (int i = 0; i < runs.GetSize(); ++i) {
+        const CStyleRun& run = runs[i];
+        const CString part = text.GetText().Mid(position, run.length);
+        position += run.length > 0 ? run.length : 0;
+        InsertRun(part, run.face[0] ? run.face : face.c_str(),
+                  run.pointSize ? double(run.pointSize) : size,
+                  (run.style & STYLE_BOLD) || bold, (run.style & STYLE_ITALIC) || italic,
+                  (run.style & STYLE_UNDERLINE) || underline,
+                  (run.style & STYLE_SUPERSCRIPT) || superscript,
+                  (run.style & STYLE_SUBSCRIPT) || subscript);
+    }
+}
+
+namespace {
+// Removes the QUOTE field that starts at `start` (a pair left half-written by a failure).
+void RemoveFieldAt(long start) noexcept
+{
+    RestoreDropping([&] {
+        WORDFINDSETTINGS saved;
+        theWordAPI.SaveFindSettings(saved);
+        theWordAPI.SetSelection(start, start);
+        theWordAPI.Find(g_strQuoteFindText, 0, 0, 0, 0, 0, 0, 0, 0);
+        if (theWordAPI.FindFound() && theWordAPI.GetSelStart() == start)
+            theWordAPI.DeleteSelection();
+        theWordAPI.RestoreFindSettings(saved);
+    });
+}
+
+void ThrowTooLong(int length)
+{
+    CString format, text;
+    format.LoadString(IDS_WORD_TEXT_TOO_LONG);
+    text.Format(format, length);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    AfxThrowUserException();
+}
+}  // namespace
+
+void WriteCitationFields(const CCitation& citation)
+{
+    // The data is prepared first: a citation whose field could not be read back is refused
+    // before anything is written.
+    CString data;
+    ObjectToFieldText(data, const_cast<CCitation&>(citation));
+    const int addinLength = g_strAddinFieldText.GetLength() + data.GetLength() + 6;
+    if (addinLength > kMaxReadableText)
+        ThrowTooLong(data.GetLength());
+    const CStyledText visible = EscapeQuoteText(citation.m_formattedText);
+
+    const long start = theWordAPI.GetSelStart();
+    theWordAPI.InsertField(g_strQuoteFieldText);
+    try {
+        theWordAPI.MoveLeft(3, 0);
+        theWordAPI.InsertStyledText(visible);
+        theWordAPI.WordCommand0020();
+        theWordAPI.MoveRight(2, 0);
+        theWordAPI.InsertField(g_strAddinFieldText);
+        theWordAPI.MoveLeft(1, 0);
+        theWordAPI.InsertText(data);
+        theWordAPI.InsertText(" ");
+        theWordAPI.MoveRight(1, 0);
+        theWordAPI.MoveLeft(1, 1);
+        theWordAPI.WordCommand804D(1);
+        theWordAPI.MoveRight(2, 0);
+    } catch (CException*) {
+        // No half-written pair stays behind.
+        RemoveFieldAt(start);
+        throw;
+    }
+}
+
+// ---- reading
+
+namespace {
+// The selected text, with a buffer as large as the selection needs.
+CString GetSelectedTextWhole()
+{
+    long start, end;
+    theWordAPI.GetSelection(start, end);
+    CString text;
+    if (start == end)
+        return text;
+    const long wanted = end - start + 2;
+    const int size = wanted <= 1024 ? 1024 : wanted >= 0xFFFF ? 0xFFFF : int(wanted);
+    theWordAPI.DispatchString(short(0x8015), text, size);
+    return text;
+}
+
+bool FindAddinField(long end)
+{
+    theWordAPI.Find(g_strAddinFindText, 0, 0, 0, 0, 0, 0, 0, 0);
+    return theWordAPI.FindFound() && theWordAPI.GetSelEnd() <= end;
+}
+}  // namespace
+
+BOOL ReadCitationField(CCitation& citation)
+{
+    long start = 0, end = 0;
+    try {
+        theWordAPI.GetSelection(start, end);
+        auto restore = [&] { theWordAPI.SetSelection(start, end); };
+        if (!FindAddinField(end)) {
+            restore();
+            return FALSE;
+        }
+        const int n = g_strAddinFieldText.GetLength();
+        const CString text = GetSelectedTextWhole();
+        if (text.GetLength() > n + 4) {
+            if (text.Mid(2, n) != g_strAddinFieldText) {
+                restore();
+                return FALSE;
+            }
+            const CString data = text.Mid(n + 3, text.GetLength() - (n + 3) - 1);
+            try {
+                FieldTextToObject(data, citation);
+            } catch (CException*) {
+                RestoreDropping(restore);
+                throw;
+            }
+            restore();
+            return TRUE;
+        }
+        // The older form: the record id and the temporary text in the fields' data.
+        const long recordId = ParseRecordIdText(theWordAPI.GetFieldData());
+        const CPathParts parts(theWordAPI.GetDocumentVariable("LQDatabase"));
+        citation.m_record = CRecordKey(recordId, parts.m_drive + parts.m_folder + parts.m_name + ".lqd");
+        if (!FindAddinField(end)) {
+            restore();
+            return FALSE;
+        }
+        const CString temporary = theWordAPI.GetFieldData();
+        citation.m_temporaryText = CStyledText(temporary);
+        restore();
+        return TRUE;
+    } catch (WDWordAPIException* e) {
+        e->Delete();
+        RestoreDropping([] {
+            const long at = theWordAPI.GetSelEnd();
+            theWordAPI.SetSelection(at, at);
+        });
+        return FALSE;
+    }
+}
