@@ -56,6 +56,20 @@ std::string ReadFile(const std::string& path)
 
 class CiteMgr : public testing::TestWithParam<Server> {
 protected:
+    // One local server for the whole suite: each test still starts from a reset manager.
+    static void SetUpTestSuite()
+    {
+        keepAlive = new COleDispatchDriver;
+        if (!keepAlive->CreateDispatch(CLSID_CiteMgrSearch))
+            ADD_FAILURE() << "the local server did not start";
+    }
+    static void TearDownTestSuite()
+    {
+        delete keepAlive;
+        keepAlive = nullptr;
+    }
+    static inline COleDispatchDriver* keepAlive = nullptr;
+
     void SetUp() override
     {
         theApp.shown.clear();
