@@ -1,6 +1,7 @@
 #include "dialogdriver.h"
 
 #include <gtest/gtest.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -461,6 +462,19 @@ void DialogHandle::ChooseFile(const std::string& path) const
     }
     SendMessageA(Item(nameBox), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
     Click(IDOK);
+}
+
+UINT DialogHandle::TemplateId() const { return m_hwnd ? IdentifyTemplate(m_hwnd) : 0; }
+
+DialogHandle DialogHandle::ActivePage() const
+{
+    return DialogHandle(reinterpret_cast<HWND>(SendMessageA(m_hwnd, PSM_GETCURRENTPAGEHWND, 0, 0)));
+}
+
+void DialogHandle::SelectPage(int index) const
+{
+    if (!SendMessageA(m_hwnd, PSM_SETCURSEL, WPARAM(index), 0))
+        ADD_FAILURE() << "SelectPage: no page " << index << " in " << Quote(Caption());
 }
 
 // ---------------------------------------------------------------------------------------------

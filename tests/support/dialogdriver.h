@@ -89,6 +89,13 @@ public:
     // The common file dialog: types a path into the file-name box and presses Open.
     void ChooseFile(const std::string& path) const;
 
+    // The dialog's template id, found as for BoxRecord::templateId (0 when none fits).
+    UINT TemplateId() const;
+    // A property sheet's current page, as a dialog of its own (null handle when none).
+    DialogHandle ActivePage() const;
+    // Selects a property sheet's page by index (PSM_SETCURSEL), as a click on its tab would.
+    void SelectPage(int index) const;
+
     // Tells the driver that this dialog may stay open (a modeless dialog).
     void KeepOpen() const;
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <string>
@@ -223,6 +224,59 @@ TEST(DialogDriver, ChoosesAFileInTheOpenDialog)
     EXPECT_TRUE(GetOpenFileNameA(&ofn));
     EXPECT_EQ(lstrcmpiA(chosen, path), 0) << chosen;
     DeleteFileA(path);
+}
+
+// A page of a property sheet: its edit text is taken on Apply (OK).
+INT_PTR CALLBACK PageProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrA(hwnd, DWLP_USER, reinterpret_cast<const PROPSHEETPAGEA*>(lParam)->lParam);
+        return TRUE;
+    }
+    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == PSN_APPLY) {
+        auto* text = reinterpret_cast<std::string*>(GetWindowLongPtrA(hwnd, DWLP_USER));
+        char buffer[256] = {};
+        GetDlgItemTextA(hwnd, 1001, buffer, sizeof buffer);
+        *text = buffer;
+        SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, PSNRET_NOERROR);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+TEST(DialogDriver, FillsThePagesOfAPropertySheet)
+{
+    std::string first, second;
+    PROPSHEETPAGEA pages[2] = {};
+    std::string* texts[2] = {&first, &second};
+    const UINT templates[2] = {kSmallDialog, kFullDialog};
+    for (int i = 0; i < 2; ++i) {
+        pages[i].dwSize = sizeof pages[i];
+        pages[i].hInstance = GetModuleHandleA(nullptr);
+        pages[i].pszTemplate = MAKEINTRESOURCEA(templates[i]);
+        pages[i].pfnDlgProc = PageProc;
+        pages[i].lParam = reinterpret_cast<LPARAM>(texts[i]);
+    }
+    PROPSHEETHEADERA sheet = {};
+    sheet.dwSize = sizeof sheet;
+    sheet.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+    sheet.pszCaption = "Set-up";
+    sheet.nPages = 2;
+    sheet.ppsp = pages;
+
+    DialogDriver driver;
+    driver.Expect(Dialog("Set-up").Then([](DialogHandle d) {
+        EXPECT_EQ(d.ActivePage().TemplateId(), kSmallDialog);
+        d.ActivePage().SetText(1001, "one");
+        d.SelectPage(1);
+        EXPECT_EQ(d.ActivePage().TemplateId(), kFullDialog);
+        d.ActivePage().SetText(1001, "two");
+        d.Ok();
+    }));
+    PropertySheetA(&sheet);
+    EXPECT_EQ(first, "one");
+    EXPECT_EQ(second, "two");
+    EXPECT_TRUE(driver.AllSeen());
 }
 
 }  // namespace
