@@ -1,12 +1,18 @@
 #include "word_fixture.h"
 
+// Programs that load the add-in library (rather than link its objects) define
+// LQ5_WORD_HOST_ONLY: they have no add-in state of their own to reset or check.
+#ifndef LQ5_WORD_HOST_ONLY
 #include "wordapi.h"
+#endif
 
 void WordTest::SetUp()
 {
     host.Start();
     host.Reset();
+#ifndef LQ5_WORD_HOST_ONLY
     IsWordAfter7 = TRUE;
+#endif
     m_mark = 0;
 }
 
@@ -14,7 +20,9 @@ void WordTest::TearDown()
 {
     for (const std::string& v : host.violations)
         ADD_FAILURE() << "host: " << v;
+#ifndef LQ5_WORD_HOST_ONLY
     EXPECT_FALSE(WDWordAPIException::IsAlive()) << "an exception object was not deleted";
+#endif
 }
 
 std::vector<std::string> WordTest::CallsSinceMark() const
@@ -25,6 +33,7 @@ std::vector<std::string> WordTest::CallsSinceMark() const
     return out;
 }
 
+#ifndef LQ5_WORD_HOST_ONLY
 short CaughtWordError(void (*body)(void*), void* context)
 {
     try {
@@ -36,3 +45,4 @@ short CaughtWordError(void (*body)(void*), void* context)
     }
     return 0;
 }
+#endif

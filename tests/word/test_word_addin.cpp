@@ -1,0 +1,201 @@
+// The real add-in library, loaded by the simulated Word with LoadLibrary: wdAutoOpen, the
+// exports, the guard and Find Next / Previous Unlinked Citation end to end.
+#include "word_fixture.h"
+
+#include "dialogdriver.h"
+
+#include <string>
+
+namespace {
+
+std::string WinePath(std::string path)
+{
+    for (char& ch : path)
+        if (ch == '/')
+            ch = '\\';
+    return "Z:" + path;
+}
+
+using AutoOpen = short(__cdecl*)(short);
+using Command = void(__cdecl*)();
+
+class Addin : public WordTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_module = LoadLibraryA(WinePath(LQ5WD32_PATH).c_str());
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_module)
+            FreeLibrary(s_module);
+    }
+    void SetUp() override
+    {
+        WordTest::SetUp();
+        ASSERT_NE(s_module, nullptr) << "LoadLibrary failed";
+    }
+    template <class F>
+    F Export(const char* name) const
+    {
+        return reinterpret_cast<F>(GetProcAddress(s_module, name));
+    }
+    short Open() { return Export<AutoOpen>("wdAutoOpen")(3); }
+    std::string Selected() const
+    {
+        const auto& s = host.doc.Cur();
+        return host.doc.VisibleText(host.doc.current, s.SelStart(), s.SelEnd());
+    }
+    static HMODULE s_module;
+    lq5test::DialogDriver driver;
+};
+HMODULE Addin::s_module = nullptr;
+
+TEST_F(Addin, ExportsOnlyCommandsWithBodies)
+{
+    for (const char* name : {"wdAutoOpen", "wdAutoRemove", "LQ5FindPreviousUnlinkedCitation",
+                             "LQ5FindNextUnlinkedCitation", "LQ5Help"})
+        EXPECT_NE(GetProcAddress(s_module, name), nullptr) << name;
+    for (const char* name : {"LQ5InsertCitation", "LQ5ScanDocument", "LQ5GenerateBibliography"})
+        EXPECT_EQ(GetProcAddress(s_module, name), nullptr) << name;
+    EXPECT_EQ(GetProcAddress(s_module, MAKEINTRESOURCEA(2)), GetProcAddress(s_module, "wdAutoOpen"));
+    EXPECT_EQ(GetProcAddress(s_module, MAKEINTRESOURCEA(10)),
+              GetProcAddress(s_module, "LQ5FindNextUnlinkedCitation"));
+}
+
+TEST_F(Addin, AutoOpenRegistersItsCommandsInOrder)
+{
+    EXPECT_EQ(Open(), 1);
+    ASSERT_EQ(host.registrations.size(), 3u);
+    EXPECT_EQ(host.registrations[0].name, "LQ5FindPreviousUnlinkedCitation");
+    EXPECT_EQ(host.registrations[0].description, "Find the previous unlinked citation");
+    EXPECT_EQ(host.registrations[1].name, "LQ5FindNextUnlinkedCitation");
+    EXPECT_EQ(host.registrations[2].name, "LQ5Help");
+    EXPECT_EQ(host.registrations[2].description, "Displays the online documentation.");
+    EXPECT_EQ(host.registrations[2].documentId, 3);
+}
+
+TEST_F(Addin, AutoOpenFailureIsReportedAndAnswersZero)
+{
+    host.Inject(0x8176, 2, 4000);
+    driver.Expect(lq5test::Box("Word API Error: ID = 4000.").Press(IDOK));
+    EXPECT_EQ(Open(), 0);
+    EXPECT_EQ(host.registrations.size(), 1u) << "what was registered stays";
+}
+
+struct WordsCase {
+    const char* version;
+    const char* language;
+    const char* fieldFind;
+    bool with1087;
+};
+
+class AddinWords : public Addin, public testing::WithParamInterface<WordsCase> {};
+
+TEST_P(AddinWords, FieldWordsFollowVersionAndLanguage)
+{
+    host.versionText = GetParam().version;
+    host.languageName = GetParam().language;
+    ASSERT_EQ(Open(), 1);
+    doc().SetText(simword::kMain, "x [a] y\n");
+    Export<Command>("LQ5FindNextUnlinkedCitation")();
+    EXPECT_EQ(Selected(), "[a]");
+    // The inside-field test searches for any field with the field find text.
+    bool seen = false;
+    for (const simword::LoggedCall& call : host.CallsOf(0x0070))
+        if (call.option == 2 && call.args[0].text == GetParam().fieldFind) {
+            seen = true;
+            EXPECT_EQ(call.args.size(), GetParam().with1087 ? 10u : 9u);
+        }
+    EXPECT_TRUE(seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, AddinWords,
+                         testing::Values(WordsCase{"8.0", "Portuguese (Brazilian)", "^c", true},
+                                         WordsCase{"7.0", "Portugu\xEAs", "^c", false},
+                                         WordsCase{"7.0", "Deutsch", "^d", false},
+                                         WordsCase{"9.0", "Portugu\xEAs", "^d", true}));
+
+TEST_F(Addin, GuardRefusesWithoutADocumentWindow)
+{
+    ASSERT_EQ(Open(), 1);
+    host.documentWindowActive = false;
+    driver.Expect(lq5test::Box(22007).Owner(host.mainWindow).Press(IDOK));
+    Mark();
+    Export<Command>("LQ5FindNextUnlinkedCitation")();
+    const auto calls = CallsSinceMark();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0], "803E/0 ->1()");
+    for (size_t i = 1; i < calls.size(); ++i)
+        EXPECT_EQ(calls[i], "81E1/0 ->2()") << "only the owner of the message is asked for";
+    host.documentWindowActive = true;
+    host.macroWindowActive = true;
+    driver.Expect(lq5test::Box(22006).Press(IDOK));
+    Export<Command>("LQ5FindPreviousUnlinkedCitation")();
+    EXPECT_TRUE(driver.AllSeen());
+}
+
+TEST_F(Addin, SecondStartDuringACommandOnlyBeeps)
+{
+    ASSERT_EQ(Open(), 1);
+    doc().SetText(simword::kMain, "x [a] y [b]\n");
+    auto next = Export<Command>("LQ5FindNextUnlinkedCitation");
+    static Command s_next;
+    static int s_nested;
+    static size_t s_callsInside;
+    s_next = next;
+    s_nested = 0;
+    host.onCall = [](const simword::LoggedCall& call) {
+        if (call.id == 0x8111 && s_nested++ == 0) {
+            const size_t before = simword::Host::Get().log.size();
+            s_next();  // Word runs a second command while the first pumps messages
+            s_callsInside = simword::Host::Get().log.size() - before;
+        }
+    };
+    next();
+    host.onCall = nullptr;
+    EXPECT_EQ(s_callsInside, 0u);
+    EXPECT_EQ(Selected(), "[a]") << "the running command was not disturbed";
+    next();
+    EXPECT_EQ(Selected(), "[b]") << "the counter is back to 0";
+}
+
+TEST_F(Addin, FindUnlinkedEndToEndOverASavedDocument)
+{
+    ASSERT_EQ(Open(), 1);
+    doc().SetText(simword::kMain,
+                  "Intro [Smith 1990] {QUOTE \"[Jones]\"|[Jones]} and [Brown 2001].\n"
+                  "[[LQRefList_Paper: [Ref one]\n]]After [Last].\n");
+    doc().variables["LQRefListBookmark"] = "LQRefList_Paper";
+    std::string error;
+    ASSERT_TRUE(doc().LoadRtf(doc().SaveRtf(), &error)) << error;
+    auto next = Export<Command>("LQ5FindNextUnlinkedCitation");
+    auto previous = Export<Command>("LQ5FindPreviousUnlinkedCitation");
+    for (const char* match : {"[Smith 1990]", "[Brown 2001]", "[Last]"}) {
+        next();
+        EXPECT_EQ(Selected(), match);
+    }
+    for (const char* match : {"[Brown 2001]", "[Smith 1990]"}) {
+        previous();
+        EXPECT_EQ(Selected(), match);
+    }
+    EXPECT_FALSE(doc().fieldCodesShown);
+    EXPECT_EQ(host.screenUpdating, -1);
+}
+
+TEST_F(Addin, InjectedErrorIsReportedOnceAndSettingsComeBack)
+{
+    ASSERT_EQ(Open(), 1);
+    doc().SetText(simword::kMain, "x [a] y\n");
+    host.findText = "mine";
+    host.Inject(0x80D7, 1, 1313);
+    host.Inject(0x806D, 3, 1314);  // the field-code restore fails too
+    driver.Expect(lq5test::Box("Word API Error: ID = 1313.").Press(IDOK));
+    Export<Command>("LQ5FindNextUnlinkedCitation")();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(host.screenUpdating, -1);
+    EXPECT_EQ(host.findText, "mine");
+}
+
+}  // namespace
