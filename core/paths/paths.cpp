@@ -7,7 +7,6 @@
 #include "settings.h"
 
 #include <commdlg.h>
-#include <mbstring.h>
 
 #include <vector>
 
@@ -295,8 +294,9 @@ CString NormalizeTitle(const char* text)
         result += words[i];
     }
     if (!result.IsEmpty()) {
+        // Through the system's ANSI code page, so that a double-byte character stays whole.
         char* buffer = result.GetBuffer(result.GetLength());
-        _mbslwr(reinterpret_cast<unsigned char*>(buffer));
+        CharLowerBuffA(buffer, DWORD(result.GetLength()));
         result.ReleaseBuffer();
     }
     return result;

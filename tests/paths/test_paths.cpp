@@ -41,6 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TitleCase{"Theory of Everything", "theory of everything"},
                     TitleCase{"Annual The", "annual the"},
                     TitleCase{"ANSI Z39", "ansi z39"},
+                    TitleCase{"Le \xC9" "COLE Fran\xC7" "aise", "\xE9" "cole fran\xE7" "aise"},
                     TitleCase{"", ""}));
 
 struct NameCase {
