@@ -377,7 +377,7 @@ struct FailureCase {
     Outcome outcome;
     HRESULT hr;               // of an OLE error
     const char* description;  // of a dispatch error
-    bool messageShown;        // for Refused: a report was shown
+    std::string report;       // for Refused: the one message shown, empty for none
 };
 
 void DoSearch(ManagerSession&)
@@ -464,13 +464,29 @@ void DoFieldCount(ManagerSession&)
 
 const char* const kRefused = "The citation manager could not complete the request.";
 
+// The message that the framework shows for an exception.
+std::string ReportOf(const CException& e)
+{
+    std::string text = e.GetErrorText().str();
+    if (text.empty()) {
+        CString fallback;
+        fallback.LoadString(AFX_IDS_UNKNOWN_ERROR);
+        text = fallback.str();
+    }
+    return text;
+}
+
 TEST_P(CiteMgr, EachFailureEndsInTheRightException)
 {
+    const std::string notStarted = ReportOf(COleException(CO_E_SERVER_EXEC_FAILURE));
+    const std::string shortArchive = ReportOf(CArchiveException(CArchiveException::endOfFile));
+    const std::string notANumber = ReportOf(COleException(DISP_E_TYPEMISMATCH));
+    ASSERT_FALSE(notStarted.empty());
     const FailureCase cases[] = {
-        {"Search.Create", "fail", DoSearch, Outcome::Refused, 0, nullptr, true},
-        {"Search.Initialize", "false", DoSearch, Outcome::Refused, 0, nullptr, false},
-        {"Format.Initialize", "false", DoLoadStyle, Outcome::Refused, 0, nullptr, false},
-        {"Format.Create", "fail", DoLoadStyle, Outcome::Refused, 0, nullptr, true},
+        {"Search.Create", "fail", DoSearch, Outcome::Refused, 0, nullptr, notStarted},
+        {"Search.Initialize", "false", DoSearch, Outcome::Refused, 0, nullptr, ""},
+        {"Format.Initialize", "false", DoLoadStyle, Outcome::Refused, 0, nullptr, ""},
+        {"Format.Create", "fail", DoLoadStyle, Outcome::Refused, 0, nullptr, notStarted},
         {"Search.Search", "dispexc", DoSearch, Outcome::DispatchError, 0, kRefused},
         {"Search.Search", "dispexc-nodesc", DoSearch, Outcome::DispatchError, 0, ""},
         {"Search.Search", "dispexc-deferred", DoSearch, Outcome::DispatchError, 0,
@@ -495,11 +511,11 @@ TEST_P(CiteMgr, EachFailureEndsInTheRightException)
          Outcome::DispatchError, 0, ""},
         {"Format.LoadOutputStyle", "truncated", DoLoadStyle, Outcome::Archive},
         {"FieldList.GetCount", "wrongtype", DoFieldCount, Outcome::OleError, DISP_E_TYPEMISMATCH},
-        {"FieldList.GetCount", "wrongtype", DoFieldNames, Outcome::Refused, 0, nullptr, true},
-        {"FieldNames.Create", "fail", DoFieldNames, Outcome::Refused, 0, nullptr, true},
-        {"FieldList.GetHeaderSet", "truncated", DoFieldNames, Outcome::Refused, 0, nullptr, true},
-        {"FieldList.GetHeaderSet", "dispexc-nodesc", DoFieldNames, Outcome::Refused, 0, nullptr, false},
-        {"FieldList.GetSet", "dispexc", DoFieldNames, Outcome::Refused, 0, nullptr, true},
+        {"FieldList.GetCount", "wrongtype", DoFieldNames, Outcome::Refused, 0, nullptr, notANumber},
+        {"FieldNames.Create", "fail", DoFieldNames, Outcome::Refused, 0, nullptr, notStarted},
+        {"FieldList.GetHeaderSet", "truncated", DoFieldNames, Outcome::Refused, 0, nullptr, shortArchive},
+        {"FieldList.GetHeaderSet", "dispexc-nodesc", DoFieldNames, Outcome::Refused, 0, nullptr, ""},
+        {"FieldList.GetSet", "dispexc", DoFieldNames, Outcome::Refused, 0, nullptr, kRefused},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(std::string(c.member) + " " + c.fault);
@@ -542,10 +558,9 @@ TEST_P(CiteMgr, EachFailureEndsInTheRightException)
             EXPECT_EQ(c.description, description);
         }
         if (c.outcome == Outcome::Refused) {
-            EXPECT_EQ(c.messageShown, !theApp.shown.empty());
-            if (!theApp.shown.empty()) {
-                EXPECT_FALSE(theApp.shown[0].empty());
-            }
+            const std::vector<std::string> expected =
+                c.report.empty() ? std::vector<std::string>() : std::vector<std::string>{c.report};
+            EXPECT_EQ(expected, theApp.shown);
         } else {
             EXPECT_TRUE(theApp.shown.empty());
         }
