@@ -1,6 +1,7 @@
 #include "selectrecord.h"
 
 #include "hosttemplate.h"
+#include "identifydlg.h"
 #include "settings.h"
 
 #include <algorithm>
@@ -14,37 +15,6 @@ constexpr int kMinPaneHeight = 10;
 constexpr int kMaxStoredPixels = 30000;
 constexpr UINT kMoreThan500 = 22000;
 constexpr UINT kNoMatches = 22001;
-
-// The rich text of a file, from its current position, into the preview.
-DWORD CALLBACK PreviewStreamIn(DWORD_PTR cookie, LPBYTE buffer, LONG requested, LONG* count)
-{
-    CFile* file = reinterpret_cast<CFile*>(cookie);
-    try {
-        const DWORD left = file->GetLength() - std::min(file->GetLength(), file->GetPosition());
-        *count = LONG(std::min<DWORD>(DWORD(std::max<LONG>(requested, 0)), left));
-        if (*count > 0)
-            file->Read(buffer, UINT(*count));
-        return 0;
-    } catch (CException* e) {
-        if (!dynamic_cast<CUserException*>(e))
-            e->ReportError();
-        e->Delete();
-        *count = 0;
-        return 1;
-    }
-}
-
-void StreamIntoPreview(HWND preview, CFile& file)
-{
-    if (!preview)
-        return;
-    SendMessageA(preview, WM_SETREDRAW, FALSE, 0);
-    EDITSTREAM stream = {DWORD_PTR(&file), 0, PreviewStreamIn};
-    SendMessageA(preview, EM_STREAMIN, SF_RTF, LPARAM(&stream));
-    SendMessageA(preview, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(preview, nullptr, TRUE);
-    UpdateWindow(preview);
-}
 
 RECT ChildRect(HWND dialog, HWND child)
 {
@@ -357,7 +327,8 @@ void CSelectMatchingRecordDlg::UpdatePreview()
         if (preview) {
             CMemFile file(1024);
             m_connection.GetRecordPreview(key, file);
-            StreamIntoPreview(preview, file);
+            CDataExchange dx(&m_splitter, FALSE);
+            StreamFileIntoRichEdit(&dx, m_splitter.IdFromRowCol(0, 0), file);
             ::SendMessageA(preview, EM_SETBKGNDCOLOR, 0, LPARAM(GetSysColor(COLOR_WINDOW)));
         }
         return;
@@ -366,7 +337,8 @@ void CSelectMatchingRecordDlg::UpdatePreview()
     m_databaseLabel.SetWindowText(label);
     if (preview) {
         CMemFile empty(1024);
-        StreamIntoPreview(preview, empty);
+        CDataExchange dx(&m_splitter, FALSE);
+        StreamFileIntoRichEdit(&dx, m_splitter.IdFromRowCol(0, 0), empty);
         ::SendMessageA(preview, EM_SETBKGNDCOLOR, 0, LPARAM(GetSysColor(COLOR_BTNFACE)));
     }
 }

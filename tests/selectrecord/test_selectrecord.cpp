@@ -22,12 +22,15 @@ protected:
     {
         m_dlg = std::make_unique<CSelectMatchingRecordDlg>("", text, m_records, SelectRecordInsertTemplate());
         DialogDriver driver;
+        driver.OnBox(lq5test::Box(22001).Press(IDOK));
         driver.Expect(Dialog(std::string("Select Matching Record")).Then([&](DialogHandle d) {
             Hand hand(*m_dlg);
             Hand::Pump();
             script(*m_dlg, hand, d);
         }));
-        return m_dlg->DoModal();
+        const INT_PTR result = m_dlg->DoModal();
+        m_boxes = driver.MessageBoxes();
+        return result;
     }
     std::vector<BYTE> StoredLayout()
     {
@@ -45,6 +48,7 @@ protected:
     }
 
     std::unique_ptr<CSelectMatchingRecordDlg> m_dlg;
+    std::vector<lq5test::BoxRecord> m_boxes;  // message boxes of the last Run
 };
 
 // Keys of the shown column in display order are ordered the way the arrow says.
@@ -166,9 +170,16 @@ TEST_F(SelectMatchingRecord, SearchAgainReplacesTheListAndRemembersTheText)
         EXPECT_EQ(hand.SelectedIds(), std::vector<long>{10});
         EXPECT_EQ(GetFocus(), hand.Grid());
         EXPECT_EQ(LOWORD(SendMessageA(d.hwnd(), DM_GETDEFID, 0, 0)), IDOK);
+        // A search that finds nothing says so and keeps the list.
+        d.SetText(1017, "nothing at all");
+        d.Click(1022);
+        Hand::Pump();
+        EXPECT_EQ(d.GetText(1020), "3 items in list");
         d.Cancel();
     });
     EXPECT_EQ(result, IDCANCEL);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, "No matching records were found.");
     EXPECT_EQ(lq5test::GetReg("Quillset\\Recent Searches", "01"), "gridtest special");
     EXPECT_EQ(lq5test::GetReg("Quillset\\Recent Searches", "02"), "gridtest");
     EXPECT_STREQ(m_dlg->m_strDatabase, "");
