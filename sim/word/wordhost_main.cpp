@@ -6,6 +6,7 @@
 //     --version TEXT      Word's version text (default 8.0)
 //     --language TEXT     Word's language name (default English (US))
 //     --no-app            wdGetApplicationObject answers null
+//     --no-document-window, --macro-window   Word's state for the commands' preconditions
 //     --answers FILE      lines "text => button": a dialog or message box whose caption or
 //                         text contains `text` is answered with the button (OK, Cancel, Yes,
 //                         No or a control id); other boxes are cancelled and reported
@@ -124,6 +125,7 @@ std::string DefaultAddin(const char* name)
 int Usage()
 {
     fprintf(stderr, "usage: lq5wordhost [--addin PATH] [--version TEXT] [--language TEXT] [--no-app]\n"
+                    "       [--no-document-window] [--macro-window]\n"
                     "       [--answers FILE] [--select START:END] [--save PATH] [--print] [--log]\n"
                     "       document.rtf [command...]\n");
     return 2;
@@ -146,6 +148,8 @@ int main(int argc, char** argv)
         else if (arg == "--version") { if (const char* v = value()) version = v; else return Usage(); }
         else if (arg == "--language") { if (const char* v = value()) language = v; else return Usage(); }
         else if (arg == "--no-app") noApp = true;
+        else if (arg == "--no-document-window") host.documentWindowActive = false;
+        else if (arg == "--macro-window") host.macroWindowActive = true;
         else if (arg == "--answers") {
             const char* v = value();
             if (!v || !ReadAnswers(v)) { fprintf(stderr, "cannot read answers\n"); return 2; }
@@ -166,8 +170,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "OleInitialize failed\n");
         return 1;
     }
+    const bool documentWindow = host.documentWindowActive, macroWindow = host.macroWindowActive;
     host.Start();
     host.Reset();
+    host.documentWindowActive = documentWindow;
+    host.macroWindowActive = macroWindow;
     host.versionText = version;
     host.languageName = language;
     host.applicationObject = !noApp;
