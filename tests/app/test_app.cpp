@@ -243,6 +243,26 @@ TEST(AppStrings, LoadResString)
     EXPECT_EQ(LoadResString(29999), "");  // no such string in the table
 }
 
+// --- the wait cursor ---
+
+TEST(AppWaitCursor, NestedWaitsRestoreTheCursorAtTheLastEnd)
+{
+    HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW), wait = LoadCursor(nullptr, IDC_WAIT);
+    SetCursor(arrow);
+    {
+        CWaitCursor outer;
+        EXPECT_EQ(GetCursor(), wait);
+        {
+            CWaitCursor inner;
+            SetCursor(arrow);  // a dialog came and went
+            inner.Restore();
+            EXPECT_EQ(GetCursor(), wait);
+        }
+        EXPECT_EQ(GetCursor(), wait);
+    }
+    EXPECT_EQ(GetCursor(), arrow);
+}
+
 // --- the message pump ---
 
 TEST(AppPump, WaitingMessagesAreDispatchedAndQuitIsLeftForTheOuterLoop)
