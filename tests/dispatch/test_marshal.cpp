@@ -344,14 +344,16 @@ void Conversation(ManagerSession& session)
     failing.Load();
 }
 
-TEST(Leaks, NoBstrOrSafeArrayOutlivesItsCall)
+class Leaks : public testing::TestWithParam<Server> {};
+
+TEST_P(Leaks, NoBstrOrSafeArrayOutlivesItsCall)
 {
     // BSTRs must reach the allocator to be counted, not a cache of freed strings.
     if (auto noCache = reinterpret_cast<void(WINAPI*)()>(
             GetProcAddress(GetModuleHandleA("oleaut32.dll"), "SetOaNoCache")))
         noCache();
-    ManagerSession session(Server::InProcess);
-    Conversation(session);  // first use: the manager loads its databases
+    ManagerSession session(GetParam());
+    Conversation(session);  // first use: the manager loads its databases, COM its proxies
 
     AllocationCounter counter;
     ASSERT_EQ(S_OK, CoRegisterMallocSpy(&counter));
@@ -361,5 +363,10 @@ TEST(Leaks, NoBstrOrSafeArrayOutlivesItsCall)
     EXPECT_EQ(0u, leaked);
     EXPECT_GT(counter.allocations, 50u) << "the BSTRs and arrays of the conversation were counted";
 }
+
+INSTANTIATE_TEST_SUITE_P(Server, Leaks, testing::Values(Server::InProcess, Server::OutOfProcess),
+                         [](const testing::TestParamInfo<Server>& info) {
+                             return info.param == Server::InProcess ? "InProcess" : "OutOfProcess";
+                         });
 
 }  // namespace
