@@ -115,37 +115,13 @@ else()
 endif()
 set(LQ5_TEST_ENV "WINEPREFIX=${LQ5_WINEPREFIX};WINEARCH=win32;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=" CACHE INTERNAL "")
 
-# lq5_test(name SOURCES file... [LIBS lib...] [RC file...] [HOST word|wordperfect]
-#          [LOCKS lock...] [TIMEOUT s])
-# A GoogleTest program run under Wine by CTest, with the resources of one add-in (Word unless
-# HOST says otherwise). A test that touches the shared Wine registry takes the "registry" lock.
-function(lq5_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;HOST" "SOURCES;LIBS;RC;LOCKS" ${ARGN})
-  lq5_sources_missing(skip ${ARG_SOURCES} ${ARG_RC})
-  if(skip)
-    return()
-  endif()
-  add_executable(${name} ${ARG_SOURCES} ${ARG_RC})
-  if(NOT ARG_HOST)
-    set(ARG_HOST word)
-  endif()
-  lq5_use_resources(${name} ${ARG_HOST})
-  target_link_libraries(${name} PRIVATE lq5testmain ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${name})
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
-  endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${LQ5_TEST_ENV}")
-  if(ARG_LOCKS)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
-  endif()
-endfunction()
-
-# lq5_tool(name SOURCES file... [LIBS lib...] [HOST word|wordperfect]): a program (benchmarks,
-# simulated peers) with the resources of one add-in (Word unless HOST says otherwise).
+# lq5_tool(name SOURCES file... [LIBS lib...] [RC file...] [HOST word|wordperfect]): a program
+# (benchmarks, simulated peers) with the resources of one add-in (Word unless HOST says
+# otherwise). Answers in `made` whether the program was made (it is not while sources are missing).
 function(lq5_tool name)
   cmake_parse_arguments(ARG "" "HOST" "SOURCES;LIBS;RC" ${ARGN})
   lq5_sources_missing(skip ${ARG_SOURCES} ${ARG_RC})
+  set(made FALSE PARENT_SCOPE)
   if(skip)
     return()
   endif()
@@ -155,4 +131,25 @@ function(lq5_tool name)
   endif()
   lq5_use_resources(${name} ${ARG_HOST})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set(made TRUE PARENT_SCOPE)
+endfunction()
+
+# lq5_test(name SOURCES file... [LIBS lib...] [RC file...] [HOST word|wordperfect]
+#          [LOCKS lock...] [TIMEOUT s])
+# A GoogleTest program run under Wine by CTest, with the resources of one add-in (Word unless
+# HOST says otherwise). A test that touches the shared Wine registry takes the "registry" lock.
+function(lq5_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT;HOST" "SOURCES;LIBS;RC;LOCKS" ${ARGN})
+  lq5_tool(${name} SOURCES ${ARG_SOURCES} RC ${ARG_RC} HOST "${ARG_HOST}" LIBS lq5testmain ${ARG_LIBS})
+  if(NOT made)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${LQ5_TEST_ENV}")
+  if(ARG_LOCKS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
+  endif()
 endfunction()
