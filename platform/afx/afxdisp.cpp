@@ -224,7 +224,10 @@ void COleDispatchDriver::InvokeHelperV(DISPID id, WORD flags, VARTYPE vtResult, 
     case VT_I4: *static_cast<long*>(result) = answer.lVal; break;
     case VT_BOOL: *static_cast<BOOL*>(result) = answer.boolVal != VARIANT_FALSE; break;
     case VT_BSTR: *static_cast<CString*>(result) = AfxStringFromBstr(answer.bstrVal); break;
-    case VT_VARIANT: *static_cast<VARIANT*>(result) = answer.Detach(); break;
+    case VT_VARIANT:
+        VariantClear(static_cast<VARIANT*>(result));
+        *static_cast<VARIANT*>(result) = answer.Detach();
+        break;
     case VT_DISPATCH:
         *static_cast<LPDISPATCH*>(result) = answer.pdispVal;
         answer.vt = VT_EMPTY;  // the reference passes to the caller
