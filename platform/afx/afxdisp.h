@@ -86,9 +86,10 @@ public:
 
     // Calls member `id`. Arguments follow `paramInfo` (see VTS_*); `result` points at the result
     // in the form of `vtResult`: VT_EMPTY none, VT_I2 short, VT_I4 long, VT_BOOL BOOL, VT_BSTR
-    // CString, VT_VARIANT an initialised VARIANT (cleared, then filled; the caller clears it), VT_DISPATCH LPDISPATCH (the caller
-    // releases it). Raises COleDispatchException for DISP_E_EXCEPTION, the memory exception for
-    // E_OUTOFMEMORY, else COleException with the status. Everything it made is freed on every path.
+    // CString, VT_VARIANT an initialised VARIANT (cleared, then filled; the caller clears it),
+    // VT_DISPATCH LPDISPATCH (the caller releases it). Raises COleDispatchException for
+    // DISP_E_EXCEPTION, the memory exception for E_OUTOFMEMORY, else COleException with the
+    // status. Everything it made is freed on every path.
     void InvokeHelper(DISPID id, WORD flags, VARTYPE vtResult, void* result, const BYTE* paramInfo, ...);
     void InvokeHelperV(DISPID id, WORD flags, VARTYPE vtResult, void* result, const BYTE* paramInfo,
                        va_list args);
