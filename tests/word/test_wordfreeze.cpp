@@ -133,7 +133,8 @@ TEST_F(Freeze, WindowHiderShrinksToTheCentreAndRestores)
     EXPECT_EQ(r.right - r.left, 301);
     EXPECT_EQ(r.bottom - r.top, 121);
     DestroyWindow(window);
-    { CWindowHider none(nullptr); }
+    { CWindowHider none(static_cast<CWnd*>(nullptr)); }
+    { CWindowHider noWindow(static_cast<HWND>(nullptr)); }
     { CWindowHider gone(window); }
 }
 

@@ -4,7 +4,6 @@
 #include <exception>
 
 namespace {
-const char kFreezeProp[] = "Lq5ScreenFreeze";
 
 void SelectEmptyClip(HWND window)
 {
@@ -27,73 +26,28 @@ void RemoveClip(HWND window)
 
 // ---- CScreenFreezeWnd
 
-CScreenFreezeWnd::~CScreenFreezeWnd() { UnsubclassWindow(); }
+BEGIN_MESSAGE_MAP(CScreenFreezeWnd, CWnd)
+    ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
 
-BOOL CScreenFreezeWnd::SubclassWindow(HWND window)
+CScreenFreezeWnd::~CScreenFreezeWnd()
 {
-    if (!window || m_hWnd || !IsWindow(window))
-        return FALSE;
-    m_oldProp = GetPropA(window, kFreezeProp);
-    if (!SetPropA(window, kFreezeProp, this))
-        return FALSE;
-    m_hWnd = window;
-    m_oldProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc)));
-    if (!m_oldProc) {
-        if (m_oldProp)
-            SetPropA(window, kFreezeProp, m_oldProp);
-        else
-            RemovePropA(window, kFreezeProp);
-        m_hWnd = nullptr;
-        return FALSE;
-    }
-    return TRUE;
+    // Never destroys the window it borrowed.
+    if (m_hWnd)
+        UnsubclassWindow();
 }
 
-HWND CScreenFreezeWnd::UnsubclassWindow()
+BOOL CScreenFreezeWnd::OnEraseBkgnd(CDC* dc)
 {
-    HWND window = m_hWnd;
-    if (!window)
-        return nullptr;
-    if (IsWindow(window)) {
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_oldProc));
-        if (m_oldProp)
-            SetPropA(window, kFreezeProp, m_oldProp);
-        else
-            RemovePropA(window, kFreezeProp);
-    }
-    m_hWnd = nullptr;
-    m_oldProc = nullptr;
-    m_oldProp = nullptr;
-    return window;
-}
-
-LRESULT CALLBACK CScreenFreezeWnd::SubclassProc(HWND window, UINT message, WPARAM wParam,
-                                                LPARAM lParam)
-{
-    auto* self = static_cast<CScreenFreezeWnd*>(GetPropA(window, kFreezeProp));
-    if (!self)
-        return DefWindowProcA(window, message, wParam, lParam);
-    return self->WindowProc(message, wParam, lParam);
-}
-
-LRESULT CScreenFreezeWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_ERASEBKGND)
-        return OnEraseBkgnd(reinterpret_cast<HDC>(wParam));
-    return CallWindowProcA(m_oldProc, m_hWnd, message, wParam, lParam);
-}
-
-BOOL CScreenFreezeWnd::OnEraseBkgnd(HDC dc)
-{
-    SelectClipRgn(dc, nullptr);
-    HGDIOBJ old = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    HDC hdc = dc->GetSafeHdc();
+    SelectClipRgn(hdc, nullptr);
+    HGDIOBJ old = SelectObject(hdc, GetStockObject(WHITE_BRUSH));
     RECT box;
-    GetClipBox(dc, &box);
-    PatBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, PATCOPY);
-    SelectObject(dc, old);
+    GetClipBox(hdc, &box);
+    PatBlt(hdc, box.left, box.top, box.right - box.left, box.bottom - box.top, PATCOPY);
+    SelectObject(hdc, old);
     HRGN empty = CreateRectRgn(0, 0, 0, 0);
-    SelectClipRgn(dc, empty);
+    SelectClipRgn(hdc, empty);
     DeleteObject(empty);
     return TRUE;
 }
@@ -123,6 +77,8 @@ CScreenFreeze::~CScreenFreeze()
 }
 
 // ---- CWindowHider
+
+CWindowHider::CWindowHider(CWnd* window) : CWindowHider(window ? window->GetSafeHwnd() : nullptr) {}
 
 CWindowHider::CWindowHider(HWND window) : m_hWnd(window)
 {

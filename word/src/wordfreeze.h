@@ -4,30 +4,20 @@
 
 #include "wordapi.h"
 
+#include "afxwin.h"
+
 #include <exception>
 
-// Blocks a window's drawing while Word's screen updating is off.
-class CScreenFreezeWnd {
+// Blocks a window's drawing while Word's screen updating is off: it answers the erase itself and
+// leaves an empty clipping region behind.
+class CScreenFreezeWnd : public CWnd {
 public:
     CScreenFreezeWnd() = default;
-    ~CScreenFreezeWnd();
-    CScreenFreezeWnd(const CScreenFreezeWnd&) = delete;
-    CScreenFreezeWnd& operator=(const CScreenFreezeWnd&) = delete;
-
-    BOOL SubclassWindow(HWND window);
-    HWND UnsubclassWindow();
-    HWND GetSafeHwnd() const { return m_hWnd; }
+    ~CScreenFreezeWnd() override;
 
 protected:
-    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
-    BOOL OnEraseBkgnd(HDC dc);
-
-private:
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-    HWND m_hWnd = nullptr;
-    WNDPROC m_oldProc = nullptr;
-    HANDLE m_oldProp = nullptr;
+    BOOL OnEraseBkgnd(CDC* dc);
+    DECLARE_MESSAGE_MAP()
 };
 
 class CScreenFreeze {
@@ -47,6 +37,7 @@ private:
 // Shrinks a window to nothing while a prompt is shown.
 class CWindowHider {
 public:
+    explicit CWindowHider(CWnd* window);
     explicit CWindowHider(HWND window);
     ~CWindowHider();
     CWindowHider(const CWindowHider&) = delete;
