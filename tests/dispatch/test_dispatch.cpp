@@ -233,11 +233,17 @@ struct Generated {
 
 Generated Generate(ManagerSession& session, const char* style, const std::vector<Cited>& cited)
 {
-    CFormatDispatch format;
-    EXPECT_TRUE(format.Initialize());
+    // The set-up takes the style's own settings over a short connection of its own...
     CBibliographySetup setup;
     setup.m_outputStylePath = session.Style(style).c_str();
-    format.LoadOutputStyle(setup.m_outputStylePath, setup.m_referenceList, setup.m_citationFormat);
+    {
+        CFormatDispatch reader;
+        EXPECT_TRUE(reader.Initialize());
+        reader.LoadOutputStyle(setup.m_outputStylePath, setup.m_referenceList, setup.m_citationFormat);
+    }
+    // ...and the bibliography is made on one connection: 1; 3; 2 per citation; 4; 5 each; 6.
+    CFormatDispatch format;
+    EXPECT_TRUE(format.Initialize());
     format.SetBibliographySetup(setup, 0);
     for (const Cited& c : cited) {
         CRecordKey key(c.id, session.Database(c.database).c_str());
