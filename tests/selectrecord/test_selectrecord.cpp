@@ -185,6 +185,36 @@ TEST_F(SelectMatchingRecord, SearchAgainReplacesTheListAndRemembersTheText)
     EXPECT_STREQ(m_dlg->m_strDatabase, "");
 }
 
+// A key as the dialog's message loop delivers it: the dialog manager sees it first.
+void PressKey(DialogHandle d, HWND target, UINT vkey)
+{
+    MSG msg = {target, WM_KEYDOWN, vkey, 0, GetTickCount(), {0, 0}};
+    if (!IsDialogMessageA(d.hwnd(), &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    Hand::Pump();
+}
+
+TEST_F(SelectMatchingRecord, EnterSearchesFromTheTextBoxAndInsertsFromTheGrid)
+{
+    const INT_PTR result = Run([&](CSelectMatchingRecordDlg& dlg, Hand& hand, DialogHandle d) {
+        d.Focus(1017);
+        Hand::Pump();
+        d.SetText(1017, "gridtest special");
+        PressKey(d, GetFocus(), VK_RETURN);
+        EXPECT_EQ(d.GetText(1020), "3 items in list");
+        ASSERT_EQ(GetFocus(), hand.Grid());
+        PressKey(d, hand.Grid(), VK_DOWN);
+        EXPECT_EQ(hand.SelectedIds(), std::vector<long>{20});
+        PressKey(d, hand.Grid(), VK_RETURN);
+    });
+    ASSERT_EQ(result, IDOK);
+    ASSERT_EQ(m_dlg->m_chosenKeys.GetSize(), 1);
+    EXPECT_EQ(m_dlg->m_chosenKeys[0].m_recordId, 20);
+    EXPECT_EQ(m_dlg->m_chosenTexts[0], "gridtest special");
+}
+
 TEST_F(SelectMatchingRecord, LayoutSurvivesClosingAndReopening)
 {
     RECT placed = {};
