@@ -29,7 +29,8 @@ struct State {
     void (*onLastRelease)() = nullptr;
     unsigned bibliographyCounter = 0;
     HWND mainWindow = nullptr;
-    std::vector<std::string> writtenFiles;  // reference lists, deleted when the manager stops  // shown when a fault asks the manager to come to the front
+    std::vector<std::string> writtenFiles;
+    std::string calls;  // "Object.Member" of every call since the last reset, ";"-separated  // reference lists, deleted when the manager stops  // shown when a fault asks the manager to come to the front
 };
 
 State& TheState()
@@ -354,7 +355,10 @@ public:
             const char* member = MemberName(id);
             if (!member)
                 return DISP_E_MEMBERNOTFOUND;
-            const std::string fault = TakeFault(std::string(m_kind) + "." + member);
+            const std::string name = std::string(m_kind) + "." + member;
+            if (strncmp(member, "Sim", 3) != 0)
+                TheState().calls += (TheState().calls.empty() ? "" : ";") + name;
+            const std::string fault = TakeFault(name);
             ApplyCallFault(fault);
             Call(id, params, result, fault);
             return S_OK;
@@ -494,6 +498,7 @@ protected:
         case 1001: return "SimSetMarked";
         case 1002: return "SimReset";
         case 1003: return "SimLiveObjects";
+        case 1004: return "SimCallLog";
         }
         return nullptr;
     }
@@ -622,6 +627,14 @@ protected:
             if (result) {
                 result->vt = VT_I4;
                 result->lVal = LiveObjects();
+            }
+            break;
+        }
+        case 1004: {
+            Arguments args(params, 0);
+            if (result) {
+                result->vt = VT_BSTR;
+                result->bstrVal = COleBstr(TheState().calls.c_str()).Detach();
             }
             break;
         }
@@ -980,6 +993,7 @@ void ResetState()
     State& s = TheState();
     s.faults.clear();
     s.marked.clear();
+    s.calls.clear();
     if (s.mainWindow) {
         DestroyWindow(s.mainWindow);
         s.mainWindow = nullptr;

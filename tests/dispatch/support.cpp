@@ -66,3 +66,10 @@ long ManagerSession::LiveObjects()
     m_control.InvokeHelper(1003, DISPATCH_METHOD, VT_I4, &live, reinterpret_cast<const BYTE*>(VTS_NONE));
     return live;
 }
+
+std::string ManagerSession::CallLog()
+{
+    CString log;
+    m_control.InvokeHelper(1004, DISPATCH_METHOD, VT_BSTR, &log, reinterpret_cast<const BYTE*>(VTS_NONE));
+    return log.str();
+}

@@ -29,6 +29,8 @@ public:
     void SetFault(const char* member, const char* kind);
     void SetMarked(const char* records);
     long LiveObjects();
+    // The manager's calls since the session began, "Object.Member;...".
+    std::string CallLog();
 
     Server m_server;
     COleDispatchDriver m_control;

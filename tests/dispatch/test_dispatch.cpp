@@ -256,6 +256,15 @@ Generated Generate(ManagerSession& session, const char* style, const std::vector
     const CString path = format.GetBibliography();
     EXPECT_FALSE(path.IsEmpty());
     result.rtf = ReadFile(path.str());
+
+    std::string order = "Format.Initialize;Format.LoadOutputStyle;Format.Initialize;Format.SetBibliographySetup";
+    for (size_t i = 0; i < cited.size(); ++i)
+        order += ";Format.AddCitation";
+    order += ";Format.Format";
+    for (size_t i = 0; i < cited.size(); ++i)
+        order += ";Format.GetFormattedCitation";
+    order += ";Format.GetBibliography";
+    EXPECT_EQ(order, session.CallLog());
     return result;
 }
 
