@@ -601,15 +601,15 @@ protected:
         }
         case 1001: {
             Arguments args(params, 1);
-            const std::string spec = args.Text(0);
+            const std::string records = args.Text(0);
             auto& marked = TheState().marked;
             marked.clear();
             size_t start = 0;
-            while (start < spec.size()) {
-                size_t end = spec.find(';', start);
+            while (start < records.size()) {
+                size_t end = records.find(';', start);
                 if (end == std::string::npos)
-                    end = spec.size();
-                const std::string item = spec.substr(start, end - start);
+                    end = records.size();
+                const std::string item = records.substr(start, end - start);
                 const size_t hash = item.find('#');
                 if (hash != std::string::npos)
                     marked.push_back({item.substr(0, hash), atol(item.c_str() + hash + 1)});
