@@ -3,6 +3,9 @@
 #include "word_fixture.h"
 
 #include "dialogdriver.h"
+#include "regfixture.h"
+
+#include <memory>
 
 #include <string>
 
@@ -23,12 +26,16 @@ class Addin : public WordTest {
 protected:
     static void SetUpTestSuite()
     {
+        // The library reads and writes the profile at load and unload: leave it as found.
+        s_registry = new lq5test::RegistrySnapshot(lq5test::kProfileKey);
+        lq5test::DeleteRegSection("Quillset");
         s_module = LoadLibraryA(WinePath(LQ5WD32_PATH).c_str());
     }
     static void TearDownTestSuite()
     {
         if (s_module)
             FreeLibrary(s_module);
+        delete s_registry;
     }
     void SetUp() override
     {
@@ -47,9 +54,11 @@ protected:
         return host.doc.VisibleText(host.doc.current, s.SelStart(), s.SelEnd());
     }
     static HMODULE s_module;
+    static lq5test::RegistrySnapshot* s_registry;
     lq5test::DialogDriver driver;
 };
 HMODULE Addin::s_module = nullptr;
+lq5test::RegistrySnapshot* Addin::s_registry = nullptr;
 
 TEST_F(Addin, ExportsOnlyCommandsWithBodies)
 {

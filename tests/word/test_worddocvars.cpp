@@ -2,11 +2,12 @@
 // bookmark.
 #include "word_fixture.h"
 
+#include "regfixture.h"
 #include "worddocvars.h"
 
-namespace {
+#include <memory>
 
-const char kQuillset[] = "Software\\Ombrelle\\Lorvane 5\\Quillset";
+namespace {
 
 // Closes each message box that opens on this thread, keeping its text.
 class MessageBoxCloser {
@@ -50,13 +51,15 @@ protected:
     void SetUp() override
     {
         WordTest::SetUp();
-        RegDeleteKeyA(HKEY_CURRENT_USER, kQuillset);
+        m_registry = std::make_unique<lq5test::RegistrySnapshot>(lq5test::kProfileKey);
+        lq5test::DeleteRegSection("Quillset");
     }
     void TearDown() override
     {
-        RegDeleteKeyA(HKEY_CURRENT_USER, kQuillset);
+        m_registry.reset();
         WordTest::TearDown();
     }
+    std::unique_ptr<lq5test::RegistrySnapshot> m_registry;
 };
 
 TEST_F(DocVars, DefaultDatabaseComesFromTheDocumentThenTheRegistry)

@@ -2,6 +2,7 @@
 #include "word_fixture.h"
 
 #include "dialogdriver.h"
+#include "regfixture.h"
 #include "wordentry.h"
 #include "wordfields.h"
 #include "wordres.h"
@@ -17,8 +18,15 @@ protected:
         WordTest::SetUp();
         const FIELDWORDS english = {"", "QUOTE \"\"", "^d QUOTE", "ADDIN LORVANE", "^d ADDIN", "^d"};
         SetFieldWords(&english);
-        RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Ombrelle\\Lorvane 5\\Quillset");
+        m_registry = std::make_unique<lq5test::RegistrySnapshot>(lq5test::kProfileKey);
+        lq5test::DeleteRegSection("Quillset");
     }
+    void TearDown() override
+    {
+        m_registry.reset();
+        WordTest::TearDown();
+    }
+    std::unique_ptr<lq5test::RegistrySnapshot> m_registry;
     std::string Selected() const
     {
         const auto& s = host.doc.Cur();

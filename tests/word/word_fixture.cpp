@@ -3,6 +3,7 @@
 // Programs that load the add-in library (rather than link its objects) define
 // LQ5_WORD_HOST_ONLY: they have no add-in state of their own to reset or check.
 #ifndef LQ5_WORD_HOST_ONLY
+#include "addinapp.h"
 #include "wordapi.h"
 #endif
 
@@ -12,6 +13,9 @@ void WordTest::SetUp()
     host.Reset();
 #ifndef LQ5_WORD_HOST_ONLY
     IsWordAfter7 = TRUE;
+    // The profile the add-in's load sets up.
+    theApp.SetRegistryKey("Ombrelle");
+    theApp.SetProfileName("Lorvane 5");
 #endif
     m_mark = 0;
 }

@@ -2,7 +2,7 @@
 #include "worddocvars.h"
 
 namespace {
-const char kQuillsetKey[] = "Software\\Ombrelle\\Lorvane 5\\Quillset";
+const char kQuillset[] = "Quillset";
 
 const char kDatabaseDefault[] = "LQ4DatabaseDefault";
 const char kDelimStart[] = "LQDelimStart";
@@ -10,70 +10,32 @@ const char kDelimEnd[] = "LQDelimEnd";
 const char kSetupInfo[] = "LQ4SetupInfo";
 const char kRefListBookmark[] = "LQRefListBookmark";
 const char kRefList[] = "LQRefList";
-
-HKEY OpenQuillset(bool create)
-{
-    HKEY key = nullptr;
-    LONG rc = create ? RegCreateKeyExA(HKEY_CURRENT_USER, kQuillsetKey, 0, nullptr, 0,
-                                       KEY_READ | KEY_WRITE, nullptr, &key, nullptr)
-                     : RegOpenKeyExA(HKEY_CURRENT_USER, kQuillsetKey, 0, KEY_READ, &key);
-    return rc == ERROR_SUCCESS ? key : nullptr;
-}
 }  // namespace
 
+// Through the application's registry profile; without an application object (a program that
+// is not the add-in) reads give the defaults and writes do nothing.
 CString ReadQuillsetString(const char* entry, const char* def)
 {
-    CString value(def);
-    HKEY key = OpenQuillset(false);
-    if (!key)
-        return value;
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExA(key, entry, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
-        type == REG_SZ) {
-        CString text;
-        char* buffer = text.GetBuffer(int(size) + 1);
-        if (RegQueryValueExA(key, entry, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) ==
-            ERROR_SUCCESS) {
-            buffer[size] = '\0';
-            text.ReleaseBuffer();
-            value = text;
-        } else {
-            text.ReleaseBuffer(0);
-        }
-    }
-    RegCloseKey(key);
-    return value;
+    CWinApp* app = AfxGetApp();
+    return app ? app->GetProfileString(kQuillset, entry, def) : CString(def);
 }
 
 int ReadQuillsetInt(const char* entry, int def)
 {
-    int value = def;
-    if (HKEY key = OpenQuillset(false)) {
-        DWORD type = 0, data = 0, size = sizeof data;
-        if (RegQueryValueExA(key, entry, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) ==
-                ERROR_SUCCESS && type == REG_DWORD)
-            value = int(data);
-        RegCloseKey(key);
-    }
-    return value;
+    CWinApp* app = AfxGetApp();
+    return app ? int(app->GetProfileInt(kQuillset, entry, def)) : def;
 }
 
 void WriteQuillsetString(const char* entry, const char* value)
 {
-    if (HKEY key = OpenQuillset(true)) {
-        RegSetValueExA(key, entry, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                       DWORD(strlen(value) + 1));
-        RegCloseKey(key);
-    }
+    if (CWinApp* app = AfxGetApp())
+        app->WriteProfileString(kQuillset, entry, value);
 }
 
 void WriteQuillsetInt(const char* entry, int value)
 {
-    if (HKEY key = OpenQuillset(true)) {
-        const DWORD data = DWORD(value);
-        RegSetValueExA(key, entry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
-        RegCloseKey(key);
-    }
+    if (CWinApp* app = AfxGetApp())
+        app->WriteProfileInt(kQuillset, entry, value);
 }
 
 // ---- hex text
