@@ -55,6 +55,13 @@ protected:
         DWORD written = 0;
         WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
         CloseHandle(file);
+        // And 600 records that one search finds all of: more than the manager offers.
+        m_generated = m_folder + "Generated.lqd";
+        file = CreateFileA(m_generated.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        const char generated[] = "Database: Generated\nGenerate: 600\n";
+        WriteFile(file, generated, DWORD(sizeof generated - 1), &written, nullptr);
+        CloseHandle(file);
         citemgr::Configure(m_folder.c_str(), m_folder.c_str());
         citemgr::ResetState();
         ASSERT_EQ(citemgr::RegisterClassObjects(CLSCTX_INPROC_SERVER), S_OK);
@@ -70,10 +77,11 @@ protected:
         citemgr::ResetState();
         citemgr::RevokeClassObjects();
         DeleteFileA(m_database.c_str());
+        DeleteFileA(m_generated.c_str());
         RemoveDirectoryA(m_folder.c_str());
     }
 
-    std::string m_folder, m_database;
+    std::string m_folder, m_database, m_generated;
     CMatchingRecordList m_records;
 };
 

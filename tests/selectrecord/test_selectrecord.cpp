@@ -23,6 +23,10 @@ protected:
         m_dlg = std::make_unique<CSelectMatchingRecordDlg>("", text, m_records, SelectRecordInsertTemplate());
         DialogDriver driver;
         driver.OnBox(lq5test::Box(22001).Press(IDOK));
+        // 22000 belongs to each add-in's own strings; until they carry it the box is empty.
+        CString tooMany;
+        tooMany.LoadString(22000);
+        driver.OnBox(lq5test::Box(tooMany.str()).Press(IDOK));
         driver.Expect(Dialog(std::string("Select Matching Record")).Then([&](DialogHandle d) {
             Hand hand(*m_dlg);
             Hand::Pump();
@@ -175,11 +179,19 @@ TEST_F(SelectMatchingRecord, SearchAgainReplacesTheListAndRemembersTheText)
         d.Click(1022);
         Hand::Pump();
         EXPECT_EQ(d.GetText(1020), "3 items in list");
+        // So does one that finds more than the manager offers.
+        d.SetText(1017, "generated");
+        d.Click(1022);
+        Hand::Pump();
+        EXPECT_EQ(d.GetText(1020), "3 items in list");
         d.Cancel();
     });
     EXPECT_EQ(result, IDCANCEL);
-    ASSERT_EQ(m_boxes.size(), 1u);
+    ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[0].text, "No matching records were found.");
+    CString tooMany;
+    tooMany.LoadString(22000);
+    EXPECT_EQ(m_boxes[1].text, tooMany.str());
     EXPECT_EQ(lq5test::GetReg("Quillset\\Recent Searches", "01"), "gridtest special");
     EXPECT_EQ(lq5test::GetReg("Quillset\\Recent Searches", "02"), "gridtest");
     EXPECT_STREQ(m_dlg->m_strDatabase, "");
