@@ -183,30 +183,21 @@ public:
         if (params->cNamedArgs)
             Fail(DISP_E_NONAMEDARGS);
     }
-    // Argument i in call order, with a by-reference variant followed.
-    VARIANT& At(UINT i)
-    {
-        VARIANT& v = m_params->rgvarg[m_params->cArgs - 1 - i];
-        if (v.vt == (VT_BYREF | VT_VARIANT) && v.pvarVal)
-            return *v.pvarVal;
-        return v;
-    }
+    // Argument i in call order. The manager takes exactly the forms of its interface: no
+    // conversions, no by-reference inputs.
+    VARIANT& At(UINT i) { return m_params->rgvarg[m_params->cArgs - 1 - i]; }
     UINT Position(UINT i) const { return m_params->cArgs - 1 - i; }
     short I2(UINT i)
     {
-        VARIANT v;
-        VariantInit(&v);
-        if (FAILED(VariantChangeType(&v, &At(i), 0, VT_I2)))
+        if (At(i).vt != VT_I2)
             Fail(DISP_E_TYPEMISMATCH, Position(i));
-        return v.iVal;
+        return At(i).iVal;
     }
     bool Bool(UINT i)
     {
-        VARIANT v;
-        VariantInit(&v);
-        if (FAILED(VariantChangeType(&v, &At(i), 0, VT_BOOL)))
+        if (At(i).vt != VT_BOOL || (At(i).boolVal != VARIANT_TRUE && At(i).boolVal != VARIANT_FALSE))
             Fail(DISP_E_TYPEMISMATCH, Position(i));
-        return v.boolVal != VARIANT_FALSE;
+        return At(i).boolVal == VARIANT_TRUE;
     }
     std::string Text(UINT i)
     {
