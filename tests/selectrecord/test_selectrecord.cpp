@@ -227,6 +227,43 @@ TEST_F(SelectMatchingRecord, EnterSearchesFromTheTextBoxAndInsertsFromTheGrid)
     EXPECT_EQ(m_dlg->m_chosenTexts[0], "gridtest special");
 }
 
+TEST_F(SelectMatchingRecord, ResizingStretchesTheListsAndMovesTheButtons)
+{
+    Run([&](CSelectMatchingRecordDlg& dlg, Hand& hand, DialogHandle d) {
+        auto rectOf = [&](HWND w) {
+            RECT r;
+            GetWindowRect(w, &r);
+            MapWindowPoints(nullptr, d.hwnd(), reinterpret_cast<POINT*>(&r), 2);
+            return r;
+        };
+        const RECT split0 = rectOf(dlg.m_splitter.m_hWnd), ok0 = rectOf(d.Item(IDOK)),
+                   count0 = rectOf(d.Item(1020)), db0 = rectOf(d.Item(1036)), box0 = rectOf(d.Item(1017));
+        RECT w;
+        GetWindowRect(d.hwnd(), &w);
+        MoveWindow(d.hwnd(), w.left, w.top, w.right - w.left + 60, w.bottom - w.top + 40, TRUE);
+        Hand::Pump();
+        const RECT split1 = rectOf(dlg.m_splitter.m_hWnd), ok1 = rectOf(d.Item(IDOK)),
+                   count1 = rectOf(d.Item(1020)), db1 = rectOf(d.Item(1036)), box1 = rectOf(d.Item(1017));
+        EXPECT_EQ(split1.right - split0.right, 60);
+        EXPECT_EQ(split1.bottom - split0.bottom, 40);
+        EXPECT_EQ(split1.top, split0.top);
+        EXPECT_EQ(ok1.left - ok0.left, 60);
+        EXPECT_EQ(ok1.top - ok0.top, 40);
+        EXPECT_EQ(count1.right - count0.right, 60);
+        EXPECT_EQ(count1.left, count0.left);
+        EXPECT_EQ(db1.top - db0.top, 40);
+        EXPECT_EQ(db1.left, db0.left);
+        EXPECT_TRUE(EqualRect(&box1, &box0));
+        // The columns fill the grid's new width.
+        int sum = 0;
+        for (int c = 0; c < 4; ++c)
+            sum += dlg.m_grid.GetColumnWidthPixels(c);
+        const RECT area = dlg.m_grid.GetCellAreaRect();
+        EXPECT_EQ(sum, area.right - area.left);
+        d.Cancel();
+    });
+}
+
 TEST_F(SelectMatchingRecord, LayoutSurvivesClosingAndReopening)
 {
     RECT placed = {};
