@@ -477,6 +477,24 @@ void DoFieldCount(ManagerSession&)
                             reinterpret_cast<const BYTE*>(VTS_NONE));
 }
 
+// Calls that break the interface's forms, which the manager refuses.
+void DoSearchWithANumber(ManagerSession&)
+{
+    COleDispatchDriver search;
+    search.CreateDispatch(CLSID_CiteMgrSearch);
+    COleVariant out;
+    search.InvokeHelper(DISPID_SEARCH_SEARCH, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                        reinterpret_cast<const BYTE*>(VTS_I4 VTS_BSTR VTS_PVARIANT), 17L, "", &out);
+}
+
+void DoSearchAsProperty(ManagerSession&)
+{
+    COleDispatchDriver search;
+    search.CreateDispatch(CLSID_CiteMgrSearch);
+    BOOL ready = FALSE;
+    search.GetProperty(DISPID_SEARCH_INITIALIZE, VT_BOOL, &ready);
+}
+
 const char* const kRefused = "The citation manager could not complete the request.";
 
 // The message that the framework shows for an exception.
@@ -527,6 +545,8 @@ TEST_P(CiteMgr, EachFailureEndsInTheRightException)
         {"Format.LoadOutputStyle", "truncated", DoLoadStyle, Outcome::Archive},
         {"FieldList.GetCount", "wrongtype", DoFieldCount, Outcome::OleError, DISP_E_TYPEMISMATCH},
         {"FieldList.GetCount", "wrongtype", DoFieldNames, Outcome::Refused, 0, nullptr, notANumber},
+        {"", "", DoSearchWithANumber, Outcome::OleError, DISP_E_TYPEMISMATCH},
+        {"", "", DoSearchAsProperty, Outcome::OleError, DISP_E_MEMBERNOTFOUND},
         {"FieldNames.Create", "fail", DoFieldNames, Outcome::Refused, 0, nullptr, notStarted},
         {"FieldList.GetHeaderSet", "truncated", DoFieldNames, Outcome::Refused, 0, nullptr, shortArchive},
         {"FieldList.GetHeaderSet", "dispexc-nodesc", DoFieldNames, Outcome::Refused, 0, nullptr, ""},
@@ -535,7 +555,8 @@ TEST_P(CiteMgr, EachFailureEndsInTheRightException)
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(std::string(c.member) + " " + c.fault);
         theApp.shown.clear();
-        session->SetFault(c.member, c.fault);
+        if (*c.member)
+            session->SetFault(c.member, c.fault);
         Outcome outcome = Outcome::Success;
         HRESULT hr = S_OK;
         std::string description;
