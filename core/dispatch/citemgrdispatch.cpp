@@ -164,6 +164,8 @@ BOOL ExtractQuotedField(CString& field, const char* text, int n, char delimiter)
 
 namespace {
 
+inline const BYTE* Args(const char* vts) { return reinterpret_cast<const BYTE*>(vts); }
+
 BOOL InitializeDriver(COleDispatchDriver& driver, REFCLSID clsid)
 {
     const HWND active = GetActiveWindow();
@@ -175,12 +177,11 @@ BOOL InitializeDriver(COleDispatchDriver& driver, REFCLSID clsid)
     // Starting the manager may have brought its own window to the front.
     if (active && IsWindow(active))
         SetForegroundWindow(active);
+    static_assert(DISPID_SEARCH_INITIALIZE == DISPID_FORMAT_INITIALIZE);
     BOOL ready = FALSE;
-    driver.InvokeHelper(1, DISPATCH_METHOD, VT_BOOL, &ready, reinterpret_cast<const BYTE*>(VTS_NONE));
+    driver.InvokeHelper(DISPID_SEARCH_INITIALIZE, DISPATCH_METHOD, VT_BOOL, &ready, Args(VTS_NONE));
     return ready;
 }
-
-inline const BYTE* Args(const char* vts) { return reinterpret_cast<const BYTE*>(vts); }
 
 }  // namespace
 
