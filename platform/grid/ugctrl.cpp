@@ -135,14 +135,6 @@ GridCtrl::~GridCtrl()
 LRESULT CALLBACK GridCtrl::StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* grid = reinterpret_cast<GridCtrl*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (message == WM_NCCREATE && !grid) {
-        auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        grid = static_cast<GridCtrl*>(cs->lpCreateParams);
-        if (grid) {
-            grid->m_hWnd = hwnd;
-            SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(grid));
-        }
-    }
     if (!grid)
         return DefWindowProcA(hwnd, message, wParam, lParam);
     const LRESULT result = grid->WindowProc(message, wParam, lParam);
@@ -503,6 +495,23 @@ int GridCtrl::GetCellAt(int col, long row, GridCell* cell)
 
 // ---- data sources --------------------------------------------------------------------------
 
+GridDataSource::~GridDataSource()
+{
+    if (m_grid)
+        m_grid->DetachDataSourceObject(this);
+}
+
+void GridCtrl::DetachDataSourceObject(GridDataSource* source)
+{
+    for (GridDataSource*& s : m_sources)
+        if (s == source)
+            s = nullptr;
+    if (m_source == source)
+        m_source = nullptr;
+    if (source && source->m_grid == this)
+        source->m_grid = nullptr;
+}
+
 int GridCtrl::AttachDataSourceObject(GridDataSource* source)
 {
     if (!source)
@@ -510,6 +519,8 @@ int GridCtrl::AttachDataSourceObject(GridDataSource* source)
     for (size_t i = 0; i < m_sources.size(); ++i)
         if (m_sources[i] == source)
             return int(i);
+    if (source->m_grid)
+        source->m_grid->DetachDataSourceObject(source);
     source->m_grid = this;
     m_sources.push_back(source);
     return int(m_sources.size() - 1);
@@ -517,7 +528,7 @@ int GridCtrl::AttachDataSourceObject(GridDataSource* source)
 
 int GridCtrl::MakeDataSourceCurrent(int index)
 {
-    if (index < 0 || size_t(index) >= m_sources.size())
+    if (index < 0 || size_t(index) >= m_sources.size() || !m_sources[size_t(index)])
         return UG_ERROR;
     m_source = m_sources[size_t(index)];
     return UG_SUCCESS;

@@ -96,7 +96,8 @@ public:
 class GridDataSource {
 public:
     GridDataSource() = default;
-    virtual ~GridDataSource() = default;
+    // A source that goes first leaves its grid.
+    virtual ~GridDataSource();
     GridDataSource(const GridDataSource&) = delete;
     GridDataSource& operator=(const GridDataSource&) = delete;
 
@@ -168,6 +169,8 @@ public:
 
     // Data sources: attached by index, one current.
     int AttachDataSourceObject(GridDataSource* source);
+    // The source leaves the grid (it is no longer current); its index slot stays empty.
+    void DetachDataSourceObject(GridDataSource* source);
     int MakeDataSourceCurrent(int index);
     GridDataSource* GetCurrentDataSource() const { return m_source; }
     // Column count, row count and heading texts from the current data source.

@@ -363,6 +363,24 @@ TEST_F(GridTest, ProgrammaticSelectionAndDrop)
     EXPECT_EQ(grid.CurrentRowIndex(), -1);
 }
 
+TEST_F(GridTest, ASourceThatGoesFirstLeavesItsGrid)
+{
+    {
+        RowsSource other(7);
+        grid.MakeDataSourceCurrent(grid.AttachDataSourceObject(&other));
+        grid.ShapeGridFromDataSource();
+        EXPECT_EQ(grid.GetRowCount(), 7);
+        EXPECT_EQ(other.GetGrid(), &grid);
+    }
+    EXPECT_EQ(grid.GetCurrentDataSource(), nullptr);
+    grid.RepaintEverything();  // paints without a source
+    GridCell cell;
+    EXPECT_EQ(grid.GetCellAt(0, 3, &cell), UG_SUCCESS);
+    EXPECT_STREQ(cell.GetText(), "");
+    EXPECT_EQ(grid.MakeDataSourceCurrent(1), UG_ERROR);
+    EXPECT_EQ(grid.MakeDataSourceCurrent(0), UG_SUCCESS);
+}
+
 // A dialog's list box is replaced by the grid, which keeps its id, place and tab order.
 TEST(GridAttach, TakesTheListBoxPlace)
 {
