@@ -736,6 +736,10 @@ void DialogDriver::State::Drive(HWND box)
         return;
     }
     seen.insert(box);
+    // Another program may hold the foreground (tests run side by side): the box is made the
+    // thread's active window, as the user's click on it would, so that its focus is set.
+    if (GetActiveWindow() != box && IsWindowEnabled(box))
+        SetActiveWindow(box);
     BoxRecord record = Describe(box);
 
     Script script;
