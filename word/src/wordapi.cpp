@@ -64,28 +64,26 @@ short CallWordCommandDispatch(short id, short dlgOption, short count, WORDOPERAN
     return g_dispatch(id, dlgOption, count, args, result);
 }
 
-CWordApplicationDriver::CWordApplicationDriver()
+namespace {
+// The IDispatch of the object that the main module's wdGetApplicationObject hands out, or null.
+LPDISPATCH BindWordApplication()
 {
     auto getApp = reinterpret_cast<PFN_WDGETAPPLICATIONOBJECT>(
         GetProcAddress(GetModuleHandleA(nullptr), "wdGetApplicationObject"));
     if (!getApp)
-        return;
+        return nullptr;
     IUnknown* app = getApp();
     if (!app)
-        return;
+        return nullptr;
     IDispatch* dispatch = nullptr;
-    if (SUCCEEDED(app->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))))
-        m_lpDispatch = dispatch;
+    if (FAILED(app->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))))
+        return nullptr;
+    return dispatch;
 }
-
-CWordApplicationDriver::~CWordApplicationDriver()
-{
-    if (m_lpDispatch)
-        m_lpDispatch->Release();
-}
+}  // namespace
 
 // Static construction binds Word's Application object before wdAutoOpen runs.
-CWordApplicationDriver CWordApplication;
+COleDispatchDriver CWordApplication(BindWordApplication());
 CWordAPI theWordAPI;
 
 // ---- builders and dispatchers

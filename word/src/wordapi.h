@@ -2,6 +2,7 @@
 #pragma once
 
 #include <afx.h>
+#include <afxdisp.h>
 
 #include <cstdint>
 
@@ -74,17 +75,9 @@ void ThrowWordAPIException(short error);
 short CallWordCommandDispatch(short id, short dlgOption, short count, WORDOPERAND* args,
                               WORDOPERAND* result);
 
-// Word's Application object, when the host hands it out (wdGetApplicationObject).
-class CWordApplicationDriver {
-public:
-    CWordApplicationDriver();
-    ~CWordApplicationDriver();
-    CWordApplicationDriver(const CWordApplicationDriver&) = delete;
-    CWordApplicationDriver& operator=(const CWordApplicationDriver&) = delete;
-
-    IDispatch* m_lpDispatch = nullptr;
-};
-extern CWordApplicationDriver CWordApplication;
+// Word's Application object, when the host hands it out (wdGetApplicationObject); empty
+// otherwise. Bound during the library's static construction.
+extern COleDispatchDriver CWordApplication;
 
 class CStyledText;
 

@@ -133,130 +133,52 @@ CDialogFieldSwitch::~CDialogFieldSwitch()
 // ---- the Word option behind the Application object
 
 namespace {
-[[noreturn]] void ThrowInvokeError(HRESULT hr, EXCEPINFO& info)
-{
-    if (hr == DISP_E_EXCEPTION) {
-        if (info.pfnDeferredFillIn)
-            info.pfnDeferredFillIn(&info);
-        CString description;
-        if (info.bstrDescription) {
-            char text[1024] = {};
-            WideCharToMultiByte(CP_ACP, 0, info.bstrDescription, -1, text, sizeof text - 1,
-                                nullptr, nullptr);
-            description = text;
-        }
-        SysFreeString(info.bstrSource);
-        SysFreeString(info.bstrDescription);
-        SysFreeString(info.bstrHelpFile);
-        AfxThrowOleDispatchException(info.wCode, description, info.dwHelpContext);
-    }
-    AfxThrowOleException(hr);
-}
-
-// Invokes one member; the result (when wanted) is converted to `resultType`.
-void Invoke(IDispatch* object, DISPID member, WORD flags, VARIANT* args, UINT argCount,
-            VARIANT* result, VARTYPE resultType)
-{
-    DISPPARAMS params{args, nullptr, argCount, 0};
-    DISPID named = DISPID_PROPERTYPUT;
-    if (flags & DISPATCH_PROPERTYPUT) {
-        params.rgdispidNamedArgs = &named;
-        params.cNamedArgs = 1;
-    }
-    EXCEPINFO info{};
-    UINT badArg = 0;
-    VARIANT local;
-    VariantInit(&local);
-    HRESULT hr = object->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
-                                result ? &local : nullptr, &info, &badArg);
-    if (FAILED(hr))
-        ThrowInvokeError(hr, info);
-    if (result) {
-        VariantInit(result);
-        hr = VariantChangeType(result, &local, 0, resultType);
-        VariantClear(&local);
-        if (FAILED(hr))
-            AfxThrowOleException(hr);
-    }
-}
-
 // Property 2 of the Application object, then its item 1: the object that holds the option.
-IDispatch* GetOptionItem(IDispatch* app, IDispatch*& holder)
-{
-    VARIANT object;
-    Invoke(app, 2, DISPATCH_PROPERTYGET, nullptr, 0, &object, VT_DISPATCH);
-    holder = object.pdispVal;
-    VARIANT index;
-    VariantInit(&index);
-    index.vt = VT_I2;
-    index.iVal = 1;
-    VARIANT byRef;
-    VariantInit(&byRef);
-    byRef.vt = VT_VARIANT | VT_BYREF;
-    byRef.pvarVal = &index;
-    VARIANT item;
-    try {
-        Invoke(holder, DISPID_VALUE, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &byRef, 1, &item,
-               VT_DISPATCH);
-    } catch (CException*) {
-        VariantClear(&index);
-        holder->Release();
-        holder = nullptr;
-        throw;
-    }
-    VariantClear(&index);
-    return item.pdispVal;
-}
-
-void SetOption(IDispatch* item, BOOL on)
-{
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_BOOL;
-    value.boolVal = on ? VARIANT_TRUE : VARIANT_FALSE;
-    Invoke(item, 25, DISPATCH_PROPERTYPUT, &value, 1, nullptr, VT_EMPTY);
-}
-
-struct DispatchReleaser {
-    IDispatch*& a;
-    IDispatch*& b;
-    ~DispatchReleaser()
+class COptionItem {
+public:
+    COptionItem()
     {
-        if (b)
-            b->Release();
-        if (a)
-            a->Release();
+        LPDISPATCH holder = nullptr;
+        CWordApplication.InvokeHelper(2, DISPATCH_PROPERTYGET, VT_DISPATCH, &holder,
+                                      reinterpret_cast<const BYTE*>(VTS_NONE));
+        m_holder.AttachDispatch(holder);
+        COleVariant index;
+        index.vt = VT_I2;
+        index.iVal = 1;
+        LPDISPATCH item = nullptr;
+        m_holder.InvokeHelper(DISPID_VALUE, DISPATCH_METHOD, VT_DISPATCH, &item,
+                              reinterpret_cast<const BYTE*>(VTS_PVARIANT), &index);
+        m_item.AttachDispatch(item);
     }
+    BOOL Get()
+    {
+        BOOL on = FALSE;
+        m_item.GetProperty(25, VT_BOOL, &on);
+        return on;
+    }
+    void Set(BOOL on) { m_item.SetProperty(25, VT_BOOL, on); }
+
+private:
+    // Released in reverse: the item, then the object it came from.
+    COleDispatchDriver m_holder;
+    COleDispatchDriver m_item;
 };
 }  // namespace
 
 SuspendWordOption::SuspendWordOption()
 {
-    IDispatch* app = CWordApplication.m_lpDispatch;
-    if (!app)
+    if (!CWordApplication.m_lpDispatch)
         return;
-    IDispatch* holder = nullptr;
-    IDispatch* item = nullptr;
-    DispatchReleaser release{holder, item};
-    item = GetOptionItem(app, holder);
-    VARIANT value;
-    Invoke(item, 25, DISPATCH_PROPERTYGET, nullptr, 0, &value, VT_BOOL);
-    m_bSuspended = value.boolVal != VARIANT_FALSE;
+    COptionItem option;
+    m_bSuspended = option.Get();
     if (m_bSuspended)
-        SetOption(item, FALSE);
+        option.Set(FALSE);
 }
 
 void SuspendWordOption::RestoreWordOption() noexcept
 {
-    IDispatch* app = CWordApplication.m_lpDispatch;
-    if (!app || !m_bSuspended)
+    if (!CWordApplication.m_lpDispatch || !m_bSuspended)
         return;
-    RunRestore([&] {
-        IDispatch* holder = nullptr;
-        IDispatch* item = nullptr;
-        DispatchReleaser release{holder, item};
-        item = GetOptionItem(app, holder);
-        SetOption(item, TRUE);
-    });
+    RunRestore([] { COptionItem().Set(TRUE); });
     m_bSuspended = FALSE;
 }
