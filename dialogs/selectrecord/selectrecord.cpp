@@ -248,7 +248,6 @@ BOOL CSelectMatchingRecordDlg::OnInitDialog()
         if (m_grid.m_hWnd)
             ::SetFocus(m_grid.m_hWnd);
     }
-    OnIdentifyingTextChanged();
     return FALSE;
 }
 
