@@ -99,7 +99,8 @@ void CRecentStringList::Remove(int index)
 
 void CRecentStringList::Add(const char* text)
 {
-    if (m_count == 0)
+    // An empty entry at the front would end the list that FillCombo shows: not added.
+    if (m_count == 0 || !text || !*text)
         return;
     int i = m_count - 1;
     if (m_count > 1) {

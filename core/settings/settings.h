@@ -49,7 +49,8 @@ class CRecentStringList {
 public:
     CRecentStringList(const char* section, const char* entryFormat, int count);
     virtual void Remove(int index);
-    // Puts the text at the front; an equal entry moves up, else the oldest drops. Memory only.
+    // Puts the text at the front; an equal entry moves up, else the oldest drops. An empty
+    // text is not added. Memory only.
     virtual void Add(const char* text);
     virtual void ReadList();
     // Deletes the section, then writes the non-empty entries under their own numbers.

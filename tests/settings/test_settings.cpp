@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"case matters", {"smith", "Smith"}, {"Smith", "smith", "", ""}},
         AddCase{"oldest drops", {"a", "b", "c", "d", "e"}, {"e", "d", "c", "b"}},
         AddCase{"equal to the oldest is a new entry", {"a", "b", "c", "d", "a"}, {"a", "d", "c", "b"}},
-        AddCase{"empty text", {"a", ""}, {"", "a", "", ""}}),
+        AddCase{"empty text is not added", {"a", "b", ""}, {"b", "a", "", ""}}),
     [](const testing::TestParamInfo<AddCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)
@@ -165,8 +165,12 @@ TEST_F(Settings, FillComboStopsAtTheFirstEmptyEntryAndKeepsTheTypedText)
     SetWindowTextA(combo, "typed text");
     CRecentStringList list("Quillset\\Recent Searches", "%.2d", 4);
     list.Add("third");
-    list.Add("");
-    list.Add("first");  // entries: first, "", third
+    list.Add("second");
+    list.Add("first");
+    list.Add("");          // an empty search text hides nothing
+    list.FillCombo(combo);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 3);
+    list[1].Empty();       // a gap, as read from the registry: the list ends there
     list.FillCombo(combo);
     EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 1);
     char text[64] = {};
