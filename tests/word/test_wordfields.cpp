@@ -333,6 +333,45 @@ TEST_F(Fields, ForeignAndDamagedFieldsArePassedOver)
     EXPECT_EQ(doc().Render(simword::kMain), before);
 }
 
+TEST_F(Fields, OverLongFieldReadsAsFalseAndTheOthersStayReadable)
+{
+    Write(SampleCitation("(A)", 1));
+    doc().fieldCodesShown = true;
+    doc().InsertField("QUOTE \"(L)\"");
+    doc().MoveBy(2, false, false);
+    doc().InsertField("ADDIN LORVANE \xFF" + std::string(70000, 'x'));
+    doc().Select(doc().Cur().Length(), doc().Cur().Length());
+    doc().fieldCodesShown = false;
+    Write(SampleCitation("(B)", 3));
+    CCitation read;
+    SelectQuote(1);
+    EXPECT_FALSE(Read(read));
+    EXPECT_FALSE(WDWordAPIException::IsAlive());
+    for (int n : {0, 2}) {
+        SelectQuote(n);
+        ASSERT_TRUE(Read(read)) << n;
+        EXPECT_EQ(read.m_record.m_recordId, n == 0 ? 1 : 3);
+    }
+}
+
+TEST_F(Fields, CitationTooLargeToReadBackIsRefusedBeforeWriting)
+{
+    const std::string huge(30000, '\x01');  // escapes to 90000 characters
+    const CCitation citation(CStyledText(huge.c_str()), CRecordKey(1, "C:\\a.lqd"), CStyledText(""));
+    lq5test::DialogDriver driver;
+    driver.Expect(lq5test::AnyBox().Press(IDOK));
+    bool refused = false;
+    try {
+        Write(citation);
+    } catch (CUserException* e) {
+        refused = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_NE(driver.Shown().at(0).text.find("too long"), std::string::npos);
+    EXPECT_TRUE(doc().Fields(simword::kMain).empty());
+}
+
 TEST_F(Fields, WordFailureWhileReadingIsFalseWithTheSelectionCollapsed)
 {
     Write(SampleCitation());
