@@ -130,6 +130,8 @@ GridCtrl::~GridCtrl()
         DestroyWindow(m_hWnd);
     }
     m_hWnd = nullptr;
+    if (m_backBuffer)
+        DeleteObject(m_backBuffer);
 }
 
 LRESULT CALLBACK GridCtrl::StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -747,18 +749,23 @@ void GridCtrl::OnPaint()
     if (m_painting && dc) {
         RECT client;
         GetClientRect(m_hWnd, &client);
-        // Drawn off screen, then copied: no flicker while rows are scrolled or re-sorted.
+        // Drawn off screen, then copied: no flicker while rows are scrolled or re-sorted. The
+        // buffer is kept while the size stays.
+        const SIZE size = {std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1)};
+        if (!m_backBuffer || m_backSize.cx != size.cx || m_backSize.cy != size.cy) {
+            if (m_backBuffer)
+                DeleteObject(m_backBuffer);
+            m_backBuffer = CreateCompatibleBitmap(dc, size.cx, size.cy);
+            m_backSize = size;
+        }
         HDC mem = CreateCompatibleDC(dc);
-        HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1),
-                                                std::max<LONG>(client.bottom, 1));
-        HGDIOBJ oldBitmap = SelectObject(mem, bitmap);
+        HGDIOBJ oldBitmap = SelectObject(mem, m_backBuffer);
         HGDIOBJ oldFont = SelectObject(mem, m_font);
         Draw(mem, ps.rcPaint);
         BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
                ps.rcPaint.bottom - ps.rcPaint.top, mem, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
         SelectObject(mem, oldFont);
         SelectObject(mem, oldBitmap);
-        DeleteObject(bitmap);
         DeleteDC(mem);
     }
     EndPaint(m_hWnd, &ps);

@@ -274,6 +274,8 @@ private:
     GridCellType m_normalType;
     HWND m_owner = nullptr;
     HFONT m_font = nullptr;
+    HBITMAP m_backBuffer = nullptr;
+    SIZE m_backSize = {};
     long m_rowCount = 0;
     long m_topRow = 0;
     long m_currentRow = -1;

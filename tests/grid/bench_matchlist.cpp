@@ -73,13 +73,17 @@ int main()
     const int rounds = 25;
     LARGE_INTEGER f, t0, t1;
     QueryPerformanceFrequency(&f);
-    Stat fill;
+    Stat fill, paint;
     Stat sorts[4][2];
     for (int round = 0; round < rounds; ++round) {
         QueryPerformanceCounter(&t0);
         source.Refresh();
         QueryPerformanceCounter(&t1);
         fill.Add(Ms(t0, t1, f));
+        QueryPerformanceCounter(&t0);
+        grid.RepaintEverything();
+        QueryPerformanceCounter(&t1);
+        paint.Add(Ms(t0, t1, f));
         // A few chosen rows, as a user leaves them, so that the sort carries a selection.
         for (long row = 10; row < 500; row += 37)
             grid.AddToMultipleSelection(1, row);
@@ -94,6 +98,7 @@ int main()
     const char* names[4] = {"Ref ID", "Author", "Title", "Date"};
     printf("500 records, %d rounds (best / median ms)\n", rounds);
     printf("  fill (index, rows, first row chosen): %7.2f / %7.2f\n", fill.Best(), fill.Median());
+    printf("  paint (one full repaint)            : %7.2f / %7.2f\n", paint.Best(), paint.Median());
     double worst = 0;
     for (int col = 0; col < 4; ++col)
         for (int dir = 0; dir < 2; ++dir) {
