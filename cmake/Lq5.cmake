@@ -135,11 +135,16 @@ function(lq5_tool name)
 endfunction()
 
 # lq5_test(name SOURCES file... [LIBS lib...] [RC file...] [HOST word|wordperfect]
-#          [LOCKS lock...] [TIMEOUT s])
+#          [LOCKS lock...] [TIMEOUT s] [NOWINDOWS])
 # A GoogleTest program run under Wine by CTest, with the resources of one add-in (Word unless
 # HOST says otherwise). A test that touches the shared Wine registry takes the "registry" lock.
+# Test programs share one Wine desktop, where activation and focus are global: they take the
+# "desktop" lock and run one at a time, unless they create no windows (NOWINDOWS).
 function(lq5_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;HOST" "SOURCES;LIBS;RC;LOCKS" ${ARGN})
+  cmake_parse_arguments(ARG "NOWINDOWS" "TIMEOUT;HOST" "SOURCES;LIBS;RC;LOCKS" ${ARGN})
+  if(NOT ARG_NOWINDOWS)
+    list(APPEND ARG_LOCKS desktop)
+  endif()
   lq5_tool(${name} SOURCES ${ARG_SOURCES} RC ${ARG_RC} HOST "${ARG_HOST}" LIBS lq5testmain ${ARG_LIBS})
   if(NOT made)
     return()
@@ -152,4 +157,9 @@ function(lq5_test name)
   if(ARG_LOCKS)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
   endif()
+endfunction()
+
+# For a test added with add_test: the build's Wine prefix and the desktop lock.
+function(lq5_test_properties name)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${LQ5_TEST_ENV}" RESOURCE_LOCK desktop)
 endfunction()
