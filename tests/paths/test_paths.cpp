@@ -488,11 +488,6 @@ protected:
         CAddinApp::SetHost(m_savedHost);
         Styles::TearDown();
     }
-    std::string MovedMessage(const std::string& path) const
-    {
-        return "The database \"" + path +
-               "\" has been moved or renamed. Click OK to browse for the database, or Cancel to stop processing.";
-    }
     CAddinApp::Host m_savedHost;
 };
 
@@ -511,7 +506,7 @@ TEST_F(VerifyDatabase, AMovedDatabaseIsBrowsedFor)
     const std::string moved = m_tree.File("New\\Computing.lqd");
     const std::string old = m_tree.root() + "Old\\Computing.lqd";
     DialogDriver driver;
-    driver.Expect(Box(MovedMessage(old)).Buttons(MB_OKCANCEL).Press(IDOK));
+    driver.Expect(Box(22019, {old}).Buttons(MB_OKCANCEL).Press(IDOK));
     driver.Expect(FileDialog("Open Database").Then([&](DialogHandle d) { d.ChooseFile(moved); }));
     CString path = old.c_str();
     EXPECT_TRUE(VerifyDatabasePath(path));
@@ -522,10 +517,10 @@ TEST_F(VerifyDatabase, CancelInTheMessageOrTheDialogStops)
 {
     const std::string old = m_tree.root() + "Old\\Computing.lqd";
     DialogDriver driver;
-    driver.Expect(Box(MovedMessage(old)).Press(IDCANCEL));
+    driver.Expect(Box(22019, {old}).Press(IDCANCEL));
     CString path = old.c_str();
     EXPECT_FALSE(VerifyDatabasePath(path));
-    driver.Expect(Box(MovedMessage(old)).Press(IDOK));
+    driver.Expect(Box(22019, {old}).Press(IDOK));
     driver.Expect(FileDialog("Open Database").Press(IDCANCEL));
     EXPECT_FALSE(VerifyDatabasePath(path));
     EXPECT_EQ(path, old.c_str());

@@ -589,6 +589,31 @@ Expectation Box(UINT stringId)
     return Box(text);
 }
 
+Expectation Box(UINT stringId, const std::vector<std::string>& insertions)
+{
+    std::string text = LoadText(stringId);
+    EXPECT_FALSE(text.empty()) << "string " << stringId << " is not in the string table";
+    std::string out;
+    size_t next = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size()) {
+            const char c = text[i + 1];
+            if (c >= '1' && c <= '9' && size_t(c - '1') < insertions.size()) {
+                out += insertions[size_t(c - '1')];
+                ++i;
+                continue;
+            }
+            if (c == 's' && next < insertions.size()) {
+                out += insertions[next++];
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return Box(out);
+}
+
 Expectation Dialog(UINT templateId)
 {
     Expectation e;

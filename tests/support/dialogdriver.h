@@ -3,7 +3,7 @@
 //
 //   lq5test::DialogDriver driver;                        // hooks the current thread
 //   driver.Expect(lq5test::Box("No matching records were found.").Press(IDOK));
-//   driver.Expect(lq5test::Box(22019).Icon(MB_ICONEXCLAMATION).Press(IDCANCEL));
+//   driver.Expect(lq5test::Box(22019, {path}).Icon(MB_ICONEXCLAMATION).Press(IDCANCEL));
 //   driver.Expect(lq5test::Dialog(IDD_INSERT).Then([](lq5test::DialogHandle d) {
 //       d.SetText(1001, "Smith 1990");
 //       d.Click(IDOK);
@@ -162,6 +162,9 @@ private:
 // A message box with exactly this text / the text of this string id.
 Expectation Box(const std::string& text);
 Expectation Box(UINT stringId);
+// A message box with the string's text, its insertions filled in as the program formats them:
+// "%1", "%2" (framework style) or each "%s" in turn.
+Expectation Box(UINT stringId, const std::vector<std::string>& insertions);
 // A template dialog by template id, or any dialog by caption.
 Expectation Dialog(UINT templateId);
 Expectation Dialog(const std::string& caption);
