@@ -38,46 +38,6 @@ void WriteQuillsetInt(const char* entry, int value)
         app->WriteProfileInt(kQuillset, entry, value);
 }
 
-// ---- hex text
-
-CString WordEncodeHex(CMemFile& file)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    const DWORD length = file.GetLength();
-    const BYTE* bytes = file.GetBuffer();
-    CString text;
-    char* out = text.GetBuffer(int(length * 2));
-    for (DWORD i = 0; i < length; ++i) {
-        out[2 * i] = digits[bytes[i] >> 4];
-        out[2 * i + 1] = digits[bytes[i] & 0x0F];
-    }
-    text.ReleaseBuffer(int(length * 2));
-    return text;
-}
-
-void WordDecodeHex(CMemFile& file, const char* text)
-{
-    auto value = [](char ch) -> int {
-        if (ch >= '0' && ch <= '9')
-            return ch - '0';
-        if (ch >= 'A' && ch <= 'F')
-            return ch - 'A' + 10;
-        if (ch >= 'a' && ch <= 'f')
-            return ch - 'a' + 10;
-        return -1;
-    };
-    file.SeekToBegin();
-    const size_t length = strlen(text);
-    for (size_t i = 0; i + 1 < length; i += 2) {
-        const int high = value(text[i]), low = value(text[i + 1]);
-        if (high < 0 || low < 0)
-            AfxThrowArchiveException(CArchiveException::generic);
-        const BYTE byte = BYTE(high << 4 | low);
-        file.Write(&byte, 1);
-    }
-    file.SeekToBegin();
-}
-
 // ---- default database and delimiters
 
 CString GetDefaultDatabase(CString& cache)

@@ -2,6 +2,7 @@
 // "Quillset" values as fallback, and the reference-list bookmark.
 #pragma once
 
+#include "helpers.h"
 #include "wordapi.h"
 
 CString GetDefaultDatabase(CString& cache);
@@ -27,10 +28,6 @@ CString GetRefListBookmarkName();
 BOOL IsSelectionInRefList();
 CString EscapeFindText(const char* text);
 
-// Upper-case hex text of a memory file from its start, and its reading back.
-CString WordEncodeHex(CMemFile& file);
-void WordDecodeHex(CMemFile& file, const char* text);
-
 // The registry values of section "Quillset".
 CString ReadQuillsetString(const char* entry, const char* def);
 int ReadQuillsetInt(const char* entry, int def);
@@ -45,7 +42,7 @@ void ReadBibliographySetup(Setup& setup)
         return;
     try {
         CMemFile file(1024);
-        WordDecodeHex(file, text);
+        DecodeHex(file, text);
         CArchive ar(&file, CArchive::load);
         setup.Serialize(ar);
         ar.Flush();
@@ -63,5 +60,5 @@ void WriteBibliographySetup(const Setup& setup)
         const_cast<Setup&>(setup).Serialize(ar);
         ar.Flush();
     }
-    WriteBibliographySetupText(WordEncodeHex(file));
+    WriteBibliographySetupText(EncodeHex(file));
 }
