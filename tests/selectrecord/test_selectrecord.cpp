@@ -382,6 +382,32 @@ TEST_F(SelectMatchingRecord, DamagedOrShortLayoutsOpenWithDefaults)
     }
 }
 
+TEST(RecordListPlacement, OnlyARectangleWellOnTheDesktopIsUsed)
+{
+    RECT d;
+    GetWindowRect(GetDesktopWindow(), &d);
+    struct Case {
+        RECT rect;
+        BOOL used;
+    };
+    const Case cases[] = {
+        {{d.left + 50, d.top + 40, d.left + 650, d.top + 440}, TRUE},
+        {{d.left + 50, d.top, d.left + 650, d.top + 400}, FALSE},                 // top at the top
+        {{d.left + 50, d.top + 1, d.left + 650, d.top + 401}, TRUE},
+        {{d.right - 10, d.top + 40, d.right + 300, d.top + 400}, FALSE},          // 10 from the right
+        {{d.right - 11, d.top + 40, d.right + 300, d.top + 400}, TRUE},
+        {{d.left - 600, d.top + 40, d.left + 10, d.top + 400}, FALSE},            // right edge 10 in
+        {{d.left - 600, d.top + 40, d.left + 11, d.top + 400}, TRUE},
+        {{d.left + 50, d.bottom - 10, d.left + 650, d.bottom + 300}, FALSE},      // top 10 above bottom
+        {{d.left, d.top + 1, d.right + 1, d.top + 300}, FALSE},                   // wider than the desktop
+        {{0, 0, 0, 0}, FALSE},                                                     // the default
+        {{d.left + 650, d.top + 440, d.left + 50, d.top + 40}, FALSE},            // inverted
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsPlacementOnDesktop(c.rect), c.used)
+            << c.rect.left << "," << c.rect.top << "," << c.rect.right << "," << c.rect.bottom;
+}
+
 TEST_F(SelectMatchingRecord, AShortLayoutKeepsWhatWasThere)
 {
     struct Case {
