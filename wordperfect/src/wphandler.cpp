@@ -1,0 +1,440 @@
+// The seven handler exports: identifying WordPerfect, binding its shared code, registering the
+// commands, running them, building the menu and answering the enable queries.
+#include "wphandler.h"
+
+#include "addinapp.h"
+#include "wpres.h"
+
+#include <commdlg.h>
+
+#include <cstring>
+
+ATOM g_ownAtom = 0;
+ATOM g_wpAtom = 0;
+uint16_t g_wpVersion = 0;
+HWND g_wpWindow = nullptr;
+int g_pendingHotKey = 0;
+BOOL g_toolbarNotified = FALSE;
+BOOL g_toolbarSeen = FALSE;
+uint16_t g_commandIds[wpcCount] = {};
+
+namespace {
+HMODULE g_sharedLibrary = nullptr;
+HMODULE g_stringLibrary = nullptr;
+WPSharedCode g_code = {};
+BOOL g_codeBound = FALSE;
+
+struct CommandRow {
+    const char* name;
+    UINT menuText, shortText, description, bitmap;
+    // The command's body; a command without one is not registered yet.
+    void (*entry)();
+};
+
+// Registration order. Commands whose bodies are not built are left unregistered: WordPerfect
+// never shows them and never sends their ids.
+const CommandRow kCommands[wpcCount] = {
+    {"Lorvane5.Qset", 30, 30, 31, 0, nullptr},
+    {"Lorvane5.InsertCitation", 16, 37, 17, IDB_WP_INSERT_CITATION, nullptr},
+    {"Lorvane5.RecallLastSearch", 33, 48, 34, IDB_WP_RECALL_LAST_SEARCH, nullptr},
+    {"Lorvane5.InsertMarked", 24, 41, 25, IDB_WP_INSERT_MARKED, nullptr},
+    {"Lorvane5.ScanDocument", 18, 38, 19, IDB_WP_SCAN_DOCUMENT, nullptr},
+    {"Lorvane5.GenerateBibliography", 26, 42, 27, IDB_WP_GENERATE_BIBLIOGRAPHY, nullptr},
+    {"Lorvane5.PrevUnlinked", 44, 52, 47, IDB_WP_PREV_UNLINKED, nullptr},
+    {"Lorvane5.NextUnlinked", 46, 49, 45, IDB_WP_NEXT_UNLINKED, nullptr},
+    {"Lorvane5.UnformatCitations", 20, 39, 21, IDB_WP_UNFORMAT_CITATIONS, nullptr},
+    {"Lorvane5.ReverttoOriginalText", 22, 40, 23, IDB_WP_REVERT, nullptr},
+    {"Lorvane5.Help", 28, 43, 29, IDB_WP_HELP, &ShowHelpContents},
+};
+
+BOOL IsRegistered(int command) { return command == wpcPopup || kCommands[command].entry; }
+
+// The add-in's popup, top to bottom; wpcCount stands for a separator.
+const int kMenuOrder[] = {
+    wpcInsertCitation, wpcInsertMarked, wpcRecallLastSearch, wpcScanDocument,
+    wpcGenerateBibliography, wpcCount, wpcPrevUnlinked, wpcNextUnlinked,
+    wpcUnformatCitations, wpcRevertToOriginalText, wpcCount, wpcHelp,
+};
+
+constexpr DWORD kStyleCommand = 6;
+constexpr DWORD kStylePopup = 0;
+constexpr DWORD kMenuItemCommand = 0x400;
+constexpr DWORD kMenuItemSeparator = 0xC00;
+constexpr DWORD kMenuItemPopup = 0x410;
+constexpr DWORD kPopupFlags = 0x10;
+constexpr DWORD kWpMainMenu = 0xA612;
+constexpr DWORD kMenuRecordNoPopup = 0x20000000;
+constexpr DWORD kValidateEnabled = 1;
+constexpr DWORD kValidateDisabled = 0x20000;
+
+enum : uint16_t {
+    kTokenStyleDelete = 218,
+    kTokenStyleEdit = 226,
+    kTokenToolbarReady = 33394,
+    kTokenToolbarName = 61194,
+    kTokenMenu = 61196,
+};
+
+// WordPerfect's editing commands that may split a citation when applied to a selection.
+BOOL IsEditingToken(uint16_t token)
+{
+    switch (token) {
+    case 11: case 12: case 19: case 23: case 24: case 29: case 30:
+    case 189: case 190: case 191: case 192: case 654: case 33026:
+        return TRUE;
+    default:
+        return (token >= 33311 && token <= 33323) || (token >= 33330 && token <= 33332);
+    }
+}
+
+template <class T>
+T ReadField(const BYTE* at)
+{
+    T value;
+    memcpy(&value, at, sizeof value);
+    return value;
+}
+
+const BYTE* Param(const BYTE* block, int index)
+{
+    return block + wpblock::kParams + size_t(index) * wpblock::kParamSize;
+}
+
+// Binds `name` into `slot`; FALSE when the library lacks it.
+template <class F>
+BOOL Bind(HMODULE library, const char* name, F& slot)
+{
+    slot = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+    return slot != nullptr;
+}
+
+template <class F>
+BOOL BindEither(HMODULE library, const char* plain, const char* decorated, F& slot)
+{
+    return Bind(library, plain, slot) || Bind(library, decorated, slot);
+}
+
+void RunCommand(int command)
+{
+    if (command > wpcPopup && command < wpcCount && kCommands[command].entry)
+        kCommands[command].entry();
+}
+
+int CommandOfToken(uint16_t token)
+{
+    for (int command = wpcPopup + 1; command < wpcCount; ++command) {
+        if (IsRegistered(command) && g_commandIds[command] == token)
+            return command;
+    }
+    return -1;
+}
+
+void BuildMenu(const BYTE* block)
+{
+    if (ReadField<uint32_t>(block + wpblock::kCount) < 1)
+        return;
+    auto* menu = reinterpret_cast<BYTE*>(uintptr_t(ReadField<uint32_t>(Param(block, 0) + wpblock::kValue)));
+    if (!menu || (ReadField<uint32_t>(menu + 8) & kMenuRecordNoPopup))
+        return;
+    const WPSharedCode& code = SharedCode();
+    const DWORD popup = g_commandIds[wpcPopup];
+    code.MenuCreatePopup(menu, popup, kPopupFlags);
+    DWORD position = 0;
+    for (int command : kMenuOrder) {
+        if (command == wpcCount)
+            code.MenuItemInsert(menu, popup, kMenuItemSeparator, position++, 0, 0, 0, 0);
+        else if (IsRegistered(command))
+            code.MenuItemInsert(menu, popup, kMenuItemCommand, position++, g_commandIds[command], 0, 0, 0);
+    }
+    code.MenuItemInsert(menu, kWpMainMenu, kMenuItemPopup, 0, popup, 0, 0, 0);
+    code.MenuItemInsert(menu, kWpMainMenu, kMenuItemSeparator, 1, 0, 0, 0, 0);
+}
+
+void NoteToolbarName(const BYTE* block)
+{
+    if (ReadField<uint32_t>(block + wpblock::kCount) < 1)
+        return;
+    const auto* record = reinterpret_cast<const BYTE*>(uintptr_t(ReadField<uint32_t>(Param(block, 0) + wpblock::kValue)));
+    if (!record)
+        return;
+    const auto* name = reinterpret_cast<const WPCHAR*>(uintptr_t(ReadField<uint32_t>(record + 2)));
+    if (name && WPStringToAnsi(name).CompareNoCase("Lorvane 5") == 0)
+        g_toolbarSeen = TRUE;
+}
+
+DWORD OnToolbarReady()
+{
+    if (!g_toolbarNotified) {
+        // The toolbar template is imported here once it is built; nothing may run before it.
+        g_toolbarNotified = TRUE;
+        return 0;
+    }
+    const int key = g_pendingHotKey;
+    g_pendingHotKey = 0;
+    int command;
+    switch (key) {
+    case '1': command = wpcInsertCitation; break;
+    case '2': command = wpcInsertMarked; break;
+    case '3': command = wpcGenerateBibliography; break;
+    default: return 0;
+    }
+    if (!kCommands[command].entry)
+        return 0;
+    RunCommand(command);
+    return 1;
+}
+
+DWORD Dispatch(const BYTE* block)
+{
+    const uint16_t token = ReadField<uint16_t>(block + wpblock::kToken);
+    if (IsEditingToken(token)) {
+        // Selections that would split a citation's codes are adjusted here once the document
+        // model is built; the add-in's own commands (sender atom set) are never touched.
+        return 0;
+    }
+    switch (token) {
+    case kTokenStyleDelete:  // the private-style guard joins with the style Parts
+    case kTokenStyleEdit:
+        return 0;
+    case kTokenToolbarReady:
+        return OnToolbarReady();
+    case kTokenToolbarName:
+        NoteToolbarName(block);
+        return 0;
+    case kTokenMenu:
+        BuildMenu(block);
+        return 0;
+    default:
+        break;
+    }
+    const int command = CommandOfToken(token);
+    if (command < 0)
+        return 0;
+    RunCommand(command);
+    return 1;
+}
+}  // namespace
+
+HMODULE AddinModule()
+{
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&AddinModule), &module);
+    return module;
+}
+
+const WPSharedCode& SharedCode()
+{
+    if (!g_codeBound)
+        AfxThrowNotSupportedException();
+    return g_code;
+}
+
+BOOL IsSharedCodeBound() { return g_codeBound; }
+
+BOOL BindSharedCode(DWORD version)
+{
+    g_codeBound = FALSE;
+    g_code = {};
+    const unsigned major = version & 0xFF;
+    const char* sharedName;
+    const char* stringName = nullptr;
+    if (major >= 10) {
+        sharedName = "pfit100.dll";
+        stringName = "wstr10.dll";
+    } else if (major == 9) {
+        sharedName = "pfit90.dll";
+        stringName = "wstr9.dll";
+    } else if (major == 8) {
+        sharedName = "pfit80.dll";
+    } else {
+        sharedName = "shwin70.dll";
+    }
+    HMODULE shared = LoadLibraryA(sharedName);
+    if (!shared)
+        return FALSE;
+    if (g_sharedLibrary)
+        FreeLibrary(g_sharedLibrary);  // a second hand-shake keeps one reference
+    g_sharedLibrary = shared;
+    HMODULE strings = shared;
+    if (stringName) {
+        g_stringLibrary = LoadLibraryA(stringName);
+        if (!g_stringLibrary)
+            return FALSE;
+        strings = g_stringLibrary;
+    }
+
+    // Bound into a copy: either every function is there, or nothing is used.
+    WPSharedCode code = {};
+    if (!Bind(shared, "WpidThetaCreate", code.ThetaCreate) ||
+        !Bind(shared, "WpidDynaThetaAdd", code.DynaThetaAdd) ||
+        !Bind(shared, "WpidDynaThetaListGetTempID", code.DynaThetaListGetTempID) ||
+        !Bind(shared, "WpidThetaDestroy", code.ThetaDestroy) ||
+        !Bind(shared, "WpidMenuItemInsert", code.MenuItemInsert) ||
+        !Bind(shared, "WpidMenuItemAppend", code.MenuItemAppend) ||
+        !Bind(shared, "WpidMenuCreatePopup", code.MenuCreatePopup))
+        return FALSE;
+    if (!BindEither(strings, "W6wzToaz", "_W6wzToaz@8", code.WzToAz) ||
+        !BindEither(strings, "W6azTowz", "_W6azTowz@8", code.AzToWz) ||
+        !BindEither(strings, "wwstrlen", "_wwstrlen@4", code.WStrLen) ||
+        !BindEither(strings, "wwstrcpy", "_wwstrcpy@8", code.WStrCpy))
+        return FALSE;
+    if (!Bind(shared, "WclpCf_wp10doc", code.ClipboardFormatDocument) &&
+        !Bind(shared, "WclpCf_wp9doc", code.ClipboardFormatDocument) &&
+        !Bind(shared, "WclpCf_wp8doc", code.ClipboardFormatDocument) &&
+        !Bind(shared, "WclpCf_wp7doc", code.ClipboardFormatDocument))
+        return FALSE;
+    if (!Bind(shared, "WclpCf_rtf", code.ClipboardFormatRtf) ||
+        !Bind(shared, "WpidThetaGetIDFromName", code.ThetaGetIDFromName))
+        return FALSE;
+    g_code = code;
+    g_codeBound = TRUE;
+    return TRUE;
+}
+
+uint16_t RegisterCommand(const char* name, ATOM atom, const char* menuText, const char* shortText,
+                         const char* description, UINT bitmapId, DWORD style, BOOL createAlways)
+{
+    const WPSharedCode& code = SharedCode();
+    WPCHAR wpName[128] = {};
+    if (strlen(name) >= sizeof wpName / sizeof wpName[0])
+        return WP_TEMP_ID_FAILED;
+    code.AzToWz(name, wpName);
+    if (!createAlways) {
+        const uint16_t id = uint16_t(code.DynaThetaListGetTempID(atom, wpName));
+        if (id >= WP_TEMP_ID_FIRST && id <= WP_TEMP_ID_LAST)
+            return id;
+    }
+    // 256-byte buffers, as WordPerfect keeps them; a longer text is cut.
+    WPCHAR texts[3][128] = {};
+    const char* sources[3] = {menuText, shortText, description};
+    const WPCHAR* converted[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        if (!sources[i])
+            continue;
+        char cut[128];
+        lstrcpynA(cut, sources[i], int(sizeof cut));
+        code.AzToWz(cut, texts[i]);
+        converted[i] = texts[i];
+    }
+    HBITMAP bitmap = bitmapId ? LoadBitmapA(AddinModule(), MAKEINTRESOURCEA(bitmapId)) : nullptr;
+    void* theta = code.ThetaCreate(wpName, 0, 0, converted[0], converted[1], converted[2], 0, 0,
+                                   style, bitmap, 0, 0, 0, 0, 0);
+    if (!theta)
+        return WP_TEMP_ID_FAILED;
+    code.DynaThetaAdd(atom, theta);
+    const uint16_t id = uint16_t(code.DynaThetaListGetTempID(atom, wpName));
+    if (id != WP_TEMP_ID_FAILED)
+        code.ThetaDestroy(theta);
+    return id;
+}
+
+// ---- Exports
+
+DWORD WINAPI TPHVersion() { return MAKELONG(1, LOWORD(reinterpret_cast<uintptr_t>(AddinModule()))); }
+
+DWORD WINAPI TPHTimeStamp() { return 0; }
+
+DWORD WINAPI TPHEntry(DWORD)
+{
+    char path[MAX_PATH] = {};
+    char title[MAX_PATH] = {};
+    GetModuleFileNameA(AddinModule(), path, MAX_PATH);
+    if (GetFileTitleA(path, title, MAX_PATH) != 0)
+        lstrcpynA(title, path, MAX_PATH);
+    g_ownAtom = GlobalAddAtomA(title);
+    return 1;
+}
+
+DWORD WINAPI TPHCompatibility(DWORD callerAtom, DWORD version)
+{
+    try {
+        char name[40] = {};
+        g_wpAtom = ATOM(LOWORD(callerAtom));
+        GlobalGetAtomNameA(g_wpAtom, name, int(sizeof name));
+        if (lstrcmpiA(name, "WordPerfect") != 0)
+            return 0;
+        g_wpVersion = LOWORD(version);
+        if (!BindSharedCode(version)) {
+            AfxMessageBox(IDS_WP_SHARED_CODE_MISSING, MB_OK);
+            return 0;
+        }
+        for (int command = 0; command < wpcCount; ++command) {
+            const CommandRow& row = kCommands[command];
+            g_commandIds[command] = 0;
+            if (!IsRegistered(command))
+                continue;
+            const CString menu = LoadResString(row.menuText);
+            const CString shortText = LoadResString(row.shortText);
+            const CString description = LoadResString(row.description);
+            g_commandIds[command] = RegisterCommand(
+                row.name, g_wpAtom, menu, shortText, description, row.bitmap,
+                command == wpcPopup ? kStylePopup : kStyleCommand, TRUE);
+        }
+        return 1;
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+    return 0;
+}
+
+DWORD WINAPI TPHExit()
+{
+    if (g_ownAtom) {
+        GlobalDeleteAtom(g_ownAtom);
+        g_ownAtom = 0;
+    }
+    if (g_sharedLibrary) {
+        FreeLibrary(g_sharedLibrary);
+        g_sharedLibrary = nullptr;
+    }
+    g_code = {};
+    g_codeBound = FALSE;
+    return 1;
+}
+
+DWORD WINAPI TPHHandleTokenValReturn(BYTE** block, HWND wpWindow, DWORD)
+{
+    g_wpWindow = wpWindow;
+    if (!block || !*block)
+        return 0;
+    try {
+        return Dispatch(*block);
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+    return 0;
+}
+
+DWORD WINAPI TPHValidateToken(BYTE* block, DWORD)
+{
+    if (!block)
+        return 0;
+    try {
+        const int command = CommandOfToken(ReadField<uint16_t>(block + wpblock::kToken));
+        switch (command) {
+        case wpcInsertCitation:
+        case wpcInsertMarked:
+            return theWPAPI.Token49203() == 0 && theWPAPI.Token49194() != 0 ? kValidateEnabled
+                                                                             : kValidateDisabled;
+        case wpcScanDocument:
+        case wpcGenerateBibliography:
+        case wpcUnformatCitations:
+        case wpcRevertToOriginalText:
+            return theWPAPI.Token49203() == 0 && theWPAPI.Token49193() == 0 &&
+                           theWPAPI.Token49194() != 0
+                       ? kValidateEnabled
+                       : kValidateDisabled;
+        case wpcHelp:
+            return kValidateEnabled;
+        default:
+            return 0;
+        }
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+    return 0;
+}
