@@ -2,6 +2,7 @@
 // bookmark.
 #include "word_fixture.h"
 
+#include "bibsetup.h"
 #include "regfixture.h"
 #include "worddocvars.h"
 
@@ -153,6 +154,23 @@ TEST_F(DocVars, SetupTravelsAsHexInTheDocumentAndTheRegistry)
     Blob damaged{"kept"};
     ReadBibliographySetup(damaged);
     EXPECT_TRUE(WDWordAPIException::IsAlive() == FALSE);
+}
+
+TEST_F(DocVars, BibliographySetupComesBackFromTheDocument)
+{
+    CBibliographySetup setup;
+    setup.m_fontFace = "Arial";
+    setup.m_fontSize = 14;
+    setup.m_citationFormat.m_prefix = CStyledText("[");
+    WriteBibliographySetup(setup);
+    host.Reset();  // the document keeps it; the registry has it too
+    doc().variables["LQ4SetupInfo"] = ReadQuillsetString("Bibliography Setup", "").str();
+    WriteQuillsetString("Bibliography Setup", "");
+    CBibliographySetup read;
+    ReadBibliographySetup(read);
+    EXPECT_STREQ(read.m_fontFace, "Arial");
+    EXPECT_EQ(read.m_fontSize, 14);
+    EXPECT_STREQ(read.m_citationFormat.m_prefix.GetText(), "[");
 }
 
 TEST_F(DocVars, LargeSetupIsReadBackWholeAndTooLargeIsRefused)
