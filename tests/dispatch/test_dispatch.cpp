@@ -173,6 +173,30 @@ TEST_P(CiteMgr, SearchTermsMatchAuthorsYearTitleAndKeywordsIgnoringCase)
     }
 }
 
+TEST_P(CiteMgr, ApostrophesAndAccentedLettersTravelInTheAnsiCodePage)
+{
+    CSearchDispatch search;
+    ASSERT_TRUE(search.Initialize());
+    const struct {
+        const char* term;
+        const char* author;
+        const char* title;
+    } cases[] = {
+        {"o'neil", "O'Neil, C.", "Weapons of Math Destruction: How Big Data Increases Inequality and Threatens Democracy"},
+        {"G\xd6" "DEL", "G\xf6" "del, K.", "\xdc" "ber formal unentscheidbare S\xe4tze der Principia Mathematica und verwandter Systeme I"},
+        {"d'a. w.", "Thompson, D'A. W.", "On Growth and Form"},
+        {"parent\xe9", "L\xe9vi-Strauss, C.", "Les structures \xe9l\xe9mentaires de la parent\xe9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.term);
+        CMatchingRecordList results;
+        search.Search("", c.term, results);
+        ASSERT_EQ(1, results.GetSize());
+        EXPECT_EQ(c.author, Text(results[0].m_columns[MATCH_AUTHOR]));
+        EXPECT_EQ(c.title, Text(results[0].m_columns[MATCH_TITLE]));
+    }
+}
+
 TEST_P(CiteMgr, MoreThanFiveHundredHitsSetTheFlagWithoutRecords)
 {
     const std::string large = SamplesFolder() + "databases\\large\\Generated.lqd";
