@@ -82,6 +82,20 @@ TEST_P(AddinLoad, RecentListsPersistAcrossLoadAndUnload)
     EXPECT_EQ(GetReg("Quillset", "Default Citation Format"), "1");
 }
 
+TEST_P(AddinLoad, BadRegistryValuesDoNotFailTheLoad)
+{
+    SetRegDword("Application Settings\\Recent Databases", "file1", 5);  // not a string
+    const std::string longPath = "C:\\" + std::string(3000, 'x') + ".lqd";
+    SetRegString("Application Settings\\Recent Databases", "file2", longPath.c_str());
+    SetRegDword("Quillset\\Recent Searches", "01", 7);
+    SetRegString("Quillset", "Default Citation Format", "one");  // not a number
+    HMODULE module = Load();
+    ASSERT_NE(module, nullptr);
+    ASSERT_TRUE(FreeLibrary(module));
+    // The unreadable entry is dropped, the long one kept whole.
+    EXPECT_EQ(StoredDatabases(), (std::vector<std::string>{longPath}));
+}
+
 TEST_P(AddinLoad, AGridClassAlreadyRegisteredDoesNotFailTheLoad)
 {
     // Registered by this program (or left by an earlier load in this process).

@@ -43,15 +43,17 @@ inline std::string GetReg(const char* section, const char* name)
     const std::string path = std::string(kProfileKey) + "\\" + section;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return "<absent>";
-    BYTE data[1024] = {};
-    DWORD type = 0, size = sizeof data - 1;
-    const LONG status = RegQueryValueExA(key, name, nullptr, &type, data, &size);
+    DWORD type = 0, size = 0;
+    LONG status = RegQueryValueExA(key, name, nullptr, &type, nullptr, &size);
+    std::vector<BYTE> data(size + 1);
+    if (status == ERROR_SUCCESS)
+        status = RegQueryValueExA(key, name, nullptr, &type, data.data(), &size);
     RegCloseKey(key);
     if (status != ERROR_SUCCESS)
         return "<absent>";
-    if (type == REG_DWORD)
-        return std::to_string(*reinterpret_cast<const DWORD*>(data));
-    return reinterpret_cast<const char*>(data);
+    if (type == REG_DWORD && size == sizeof(DWORD))
+        return std::to_string(*reinterpret_cast<const DWORD*>(data.data()));
+    return std::string(reinterpret_cast<const char*>(data.data()));
 }
 
 inline void DeleteRegSection(const char* section)
