@@ -3,6 +3,7 @@
 #include "addinapp.h"
 #include "afxwin.h"
 #include "dialogdriver.h"
+#include "hostwindow.h"
 #include "regfixture.h"
 
 #include <gtest/gtest.h>
@@ -72,40 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
                     IconCase{MB_OK | MB_ICONHAND, MB_OK | MB_ICONHAND},
                     IconCase{MB_YESNO | MB_ICONQUESTION, MB_YESNO | MB_ICONQUESTION}));
 
-// A host's main window, given to the application object as the host does.
-class HostWindow {
-public:
-    HostWindow()
-    {
-        m_hwnd = CreateWindowExA(0, "STATIC", "Word Processor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                 300, 200, nullptr, nullptr, nullptr, nullptr);
-        m_wnd.Attach(m_hwnd);
-        s_current = &m_wnd;
-        CAddinApp::Host host = CAddinApp::GetHost();
-        host.getMainWnd = [] { return s_current; };
-        CAddinApp::SetHost(host);
-    }
-    ~HostWindow()
-    {
-        CAddinApp::Host host = CAddinApp::GetHost();
-        host.getMainWnd = nullptr;
-        CAddinApp::SetHost(host);
-        s_current = nullptr;
-        m_wnd.Detach();
-        DestroyWindow(m_hwnd);
-    }
-    HWND hwnd() const { return m_hwnd; }
-
-private:
-    static CWnd* s_current;
-    HWND m_hwnd;
-    CWnd m_wnd;
-};
-CWnd* HostWindow::s_current = nullptr;
-
 TEST(AppBoxes, BoxesBelongToTheHostsMainWindowAndBringItForward)
 {
-    HostWindow host;
+    HostMainWindow host;
     HWND other = CreateWindowExA(0, "STATIC", "Another Program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                                  300, 200, nullptr, nullptr, nullptr, nullptr);
     SetForegroundWindow(other);

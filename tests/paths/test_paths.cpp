@@ -6,6 +6,7 @@
 #include "bibsetup.h"
 #include "citemgr.h"
 #include "dialogdriver.h"
+#include "hostwindow.h"
 #include "regfixture.h"
 
 #include <gtest/gtest.h>
@@ -427,8 +428,9 @@ TEST_F(Browse, DatabaseStartsInTheFolderOfTheCurrentPath)
 {
     const std::string data = m_tree.Folder("Data");
     const std::string database = m_tree.File("Data\\Computing.lqd");
+    HostMainWindow host;
     DialogDriver driver;
-    driver.Expect(FileDialog("Open Database").Then([](DialogHandle d) {
+    driver.Expect(FileDialog("Open Database").Owner(host.hwnd()).Then([](DialogHandle d) {
         EXPECT_EQ(d.GetText(0x47C), "Old.lqd");  // the current file's name
         d.ChooseFile("Computing.lqd");           // a bare name: found in the starting folder
     }));
