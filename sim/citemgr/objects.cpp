@@ -28,9 +28,9 @@ struct State {
     bool localServer = false;
     void (*onLastRelease)() = nullptr;
     unsigned bibliographyCounter = 0;
-    HWND mainWindow = nullptr;
-    std::vector<std::string> writtenFiles;
-    std::string calls;  // "Object.Member" of every call since the last reset, ";"-separated  // reference lists, deleted when the manager stops  // shown when a fault asks the manager to come to the front
+    HWND mainWindow = nullptr;               // shown when a fault asks the manager to come forward
+    std::vector<std::string> writtenFiles;   // reference lists, deleted when the manager stops
+    std::string calls;                       // "Object.Member;..." of every call since the reset
 };
 
 State& TheState()
@@ -422,6 +422,15 @@ const Database& OpenDatabase(const std::string& path)
     return TheState().databases.back();
 }
 
+// A style named without a folder is one of the manager's own styles.
+std::string StylePath(const std::string& path)
+{
+    if (path.find_first_of("\\/:") != std::string::npos)
+        return path;
+    EnsureLoaded();
+    return TheState().stylesFolder + path;
+}
+
 const Record& FindRecord(const CRecordKey& key)
 {
     const Database& db = OpenDatabase(key.m_databasePath.str());
@@ -684,7 +693,7 @@ protected:
             args.I2(1);
             Style style;
             std::string error;
-            if (!LoadStyle(setup->m_outputStylePath.str(), style, error))
+            if (!LoadStyle(StylePath(setup->m_outputStylePath.str()), style, error))
                 Raise(error);
             m_setup = std::move(setup);
             m_style = style;
@@ -733,7 +742,7 @@ protected:
         }
         case 7: {
             Arguments args(params, 3);
-            const std::string path = args.Text(0);
+            const std::string path = StylePath(args.Text(0));
             VARIANT* listOut = args.OutVariant(1);
             VARIANT* formatOut = args.OutVariant(2);
             Style style;

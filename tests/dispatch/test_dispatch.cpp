@@ -356,7 +356,7 @@ TEST_P(CiteMgr, LoadOutputStyleAnswersBothRecords)
     EXPECT_EQ("", Text(citation.m_prefix));
     EXPECT_EQ(",", Text(citation.m_separator));
 
-    format.LoadOutputStyle(session->Style("Author-Date.lqs").c_str(), list, citation);
+    format.LoadOutputStyle("Author-Date.lqs", list, citation);  // one of the manager's own
     EXPECT_EQ("References", Text(list.m_title));
     EXPECT_EQ(2, list.m_listOrder);
     EXPECT_EQ(0, list.m_numberReferences);
