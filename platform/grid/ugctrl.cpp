@@ -408,7 +408,9 @@ int GridCtrl::FitColumnsToWidth(int startCol, int endCol)
         else
             sum += m_cols[size_t(c)].width;
     }
-    room = std::max<int64_t>(room, 0);
+    // No room at all (a window shrunk to nothing): the widths keep their proportions for later.
+    if (room <= 0)
+        return UG_SUCCESS;
     const int n = endCol - startCol + 1;
     int64_t given = 0;
     for (int c = startCol; c < endCol; ++c) {

@@ -152,6 +152,7 @@ public:
     int GetColumnWidth(int col, int* width) const;
     // Scales columns start..end to fill the cell area left by the other columns: each but the
     // last gets its width times (room / sum of widths), rounded; the last takes what remains.
+    // Without any room the widths stay as they are.
     int FitColumnsToWidth(int startCol, int endCol);
     int GetRowHeight() const { return m_rowHeight; }
     int GetHeadingHeight() const { return m_headingHeight; }

@@ -326,6 +326,19 @@ TEST_F(GridTest, FitColumnsToWidthFillsTheCellArea)
     }
 }
 
+TEST_F(GridTest, FitColumnsToNoRoomKeepsTheWidths)
+{
+    grid.SetColumnWidth(0, 50);
+    SetWindowPos(grid.m_hWnd, nullptr, 0, 0, 0, 100, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_EQ(grid.FitColumnsToWidth(0, 2), UG_SUCCESS);
+    int widths[3];
+    for (int c = 0; c < 3; ++c)
+        grid.GetColumnWidth(c, &widths[c]);
+    EXPECT_EQ(widths[0], 50);
+    EXPECT_EQ(widths[1], 100);
+    EXPECT_EQ(widths[2], 100);
+}
+
 TEST_F(GridTest, PaintingSwitchedOffAsksNothingOfTheSource)
 {
     grid.EnablePainting(FALSE);
