@@ -14,8 +14,13 @@ using namespace lq5test;
 
 namespace {
 
-constexpr UINT kInsertCitation = 21003;  // the Word add-in's ids
+#ifdef LQ5_HOST_WORD
+constexpr UINT kInsertCitation = 21003;
 constexpr UINT kNoMatch = 21013;
+#else
+constexpr UINT kInsertCitation = 21001;
+constexpr UINT kNoMatch = 21004;
+#endif
 constexpr UINT kPreviewDialog = 32604;
 const char kAllOpen[] = "[All Open Databases]";
 

@@ -93,8 +93,10 @@ TEST_P(MeasurementRefused, ShowsTheRangeAndKeepsTheDialogOnTheField)
     EXPECT_TRUE(driver.AllSeen());
     // Unreadable text leaves the value as it was (never -1 twip).
     int parsed = 0;
-    if (!ParseMeasurement(c.text, parsed))
-        EXPECT_EQ(c.control == 1202 ? dlg.m_hanging : dlg.m_firstLine, c.control == 1202 ? -360 : 720);
+    if (!ParseMeasurement(c.text, parsed)) {
+        EXPECT_EQ(dlg.m_hanging, -360);
+        EXPECT_EQ(dlg.m_firstLine, 720);
+    }
 }
 
 const char kHangingRange[] = "The value should be between -8.000 and 8.000 in.";
