@@ -60,28 +60,54 @@ protected:
 HMODULE Addin::s_module = nullptr;
 lq5test::RegistrySnapshot* Addin::s_registry = nullptr;
 
-TEST_F(Addin, ExportsOnlyCommandsWithBodies)
+// Every command Word may learn, in the order of registration, with its ordinal and description.
+struct CommandRow {
+    const char* name;
+    int ordinal;
+    const char* description;
+};
+const CommandRow kCommands[] = {
+    {"LQ5InsertCitation", 4, "Inserts an in-text citation at the current cursor position"},
+    {"LQ5RecallLastSearch", 5, "Display the last search results"},
+    {"LQ5InsertMarkedReferences", 6, "Inserts an in-text citation for each marked record"},
+    {"LQ5ScanDocument", 7, "Scan the active document, converting delimited text to in-text citations"},
+    {"LQ5GenerateBibliography", 8,
+     "Adds a bibliography to the end of the document and updates each in-text citation accordingly"},
+    {"LQ5FindPreviousUnlinkedCitation", 9, "Find the previous unlinked citation"},
+    {"LQ5FindNextUnlinkedCitation", 10, "Find the next unlinked citation"},
+    {"LQ5UnformatCitations", 11, "Displays all in-text citations as unformatted text"},
+    {"LQ5RevertToOriginalText", 12, "Converts in-text citations to plain text"},
+    {"LQ5RecoverCitations", 14, "Recovers damaged in-text citations"},
+    {"LQ5Help", 13, "Displays the online documentation."},
+};
+
+TEST_F(Addin, ExportsByNameAndOrdinal)
 {
+    // The entry points and the commands built so far; the others join as their bodies land.
     for (const char* name : {"wdAutoOpen", "wdAutoRemove", "LQ5FindPreviousUnlinkedCitation",
                              "LQ5FindNextUnlinkedCitation", "LQ5Help"})
         EXPECT_NE(GetProcAddress(s_module, name), nullptr) << name;
-    for (const char* name : {"LQ5InsertCitation", "LQ5ScanDocument", "LQ5GenerateBibliography"})
-        EXPECT_EQ(GetProcAddress(s_module, name), nullptr) << name;
     EXPECT_EQ(GetProcAddress(s_module, MAKEINTRESOURCEA(2)), GetProcAddress(s_module, "wdAutoOpen"));
-    EXPECT_EQ(GetProcAddress(s_module, MAKEINTRESOURCEA(10)),
-              GetProcAddress(s_module, "LQ5FindNextUnlinkedCitation"));
+    EXPECT_EQ(GetProcAddress(s_module, MAKEINTRESOURCEA(3)), GetProcAddress(s_module, "wdAutoRemove"));
+    EXPECT_EQ(GetProcAddress(s_module, MAKEINTRESOURCEA(1)), nullptr) << "there is no ordinal 1";
+    for (const CommandRow& row : kCommands)
+        if (FARPROC byName = GetProcAddress(s_module, row.name))
+            EXPECT_EQ(GetProcAddress(s_module, MAKEINTRESOURCEA(row.ordinal)), byName) << row.name;
 }
 
 TEST_F(Addin, AutoOpenRegistersItsCommandsInOrder)
 {
     EXPECT_EQ(Open(), 1);
-    ASSERT_EQ(host.registrations.size(), 3u);
-    EXPECT_EQ(host.registrations[0].name, "LQ5FindPreviousUnlinkedCitation");
-    EXPECT_EQ(host.registrations[0].description, "Find the previous unlinked citation");
-    EXPECT_EQ(host.registrations[1].name, "LQ5FindNextUnlinkedCitation");
-    EXPECT_EQ(host.registrations[2].name, "LQ5Help");
-    EXPECT_EQ(host.registrations[2].description, "Displays the online documentation.");
-    EXPECT_EQ(host.registrations[2].documentId, 3);
+    std::vector<const CommandRow*> exported;
+    for (const CommandRow& row : kCommands)
+        if (GetProcAddress(s_module, row.name))
+            exported.push_back(&row);
+    ASSERT_EQ(host.registrations.size(), exported.size());
+    for (size_t i = 0; i < exported.size(); ++i) {
+        EXPECT_EQ(host.registrations[i].name, exported[i]->name);
+        EXPECT_EQ(host.registrations[i].description, exported[i]->description);
+        EXPECT_EQ(host.registrations[i].documentId, 3);
+    }
 }
 
 TEST_F(Addin, AutoOpenFailureIsReportedAndAnswersZero)
