@@ -6,6 +6,8 @@
 #include "wordfreeze.h"
 #include "wordstory.h"
 
+#include "dialogdriver.h"
+
 namespace {
 
 class Freeze : public WordTest {
@@ -101,6 +103,16 @@ TEST_F(Freeze, RestoresThatFailWhileAnErrorPassesDoNotReplaceIt)
     });
     EXPECT_EQ(error, 5003);
     EXPECT_TRUE(doc().fieldCodesShown) << "the later restores still ran";
+}
+
+TEST_F(Freeze, RestoreThatFailsOnTheNormalWayOutIsShownNotThrown)
+{
+    lq5test::DialogDriver driver;
+    driver.Expect(lq5test::Box("Word API Error: ID = 5004.").Press(IDOK));
+    host.Inject(0x806D, 3, 5004);
+    EXPECT_EQ(ErrorOf([] { CFieldCodeSwitch codes(TRUE); }), 0);
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_FALSE(WDWordAPIException::IsAlive());
 }
 
 TEST_F(Freeze, OptionAlreadyOffIsNotTouched)
