@@ -35,6 +35,21 @@ TEST_F(Freeze, ModeZeroStopsUpdatingAndDrawingAndPutsBothBack)
     EXPECT_EQ(DocumentProc(), original);
 }
 
+TEST_F(Freeze, PendingMessagesRunBeforeUpdatingStops)
+{
+    static bool s_pending = true;
+    PostMessageA(host.documentWindow, WM_NULL, 0, 0);
+    host.onCall = [](const simword::LoggedCall& call) {
+        MSG msg;
+        if (call.id == 0x8111 && call.args.size() == 1 && call.args[0].number == 0)
+            s_pending = PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) != FALSE;
+    };
+    theWordAPI.SetScreenUpdating(0);
+    host.onCall = nullptr;
+    EXPECT_FALSE(s_pending);
+    EXPECT_EQ(host.screenUpdating, 0);
+}
+
 TEST_F(Freeze, PromptInsideAFreezeUnfreezesAndRefreezes)
 {
     SetFocus(host.documentWindow);

@@ -492,19 +492,14 @@ short CWordAPI::GetScreenUpdating() { return ShortResult(short(0x8111)); }
 
 void CWordAPI::SetScreenUpdating(short value)
 {
-    // Let drawing catch up before it is switched off.
+    // Let drawing catch up before it is switched off: the application's pump takes one waiting
+    // message at a time and stops at WM_QUIT, which it leaves posted.
     if (value == 0) {
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        CWinApp* app = AfxGetApp();
+        while (app && PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
+            if (!app->PumpMessage())
                 break;
-            if (msg.message == WM_QUIT) {
-                PostQuitMessage(int(msg.wParam));
-                break;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
     }
     ShortCommand(short(0x8111), value);
 }
