@@ -18,15 +18,6 @@ HWND TopLevel(HWND hwnd)
     return hwnd;
 }
 
-// The application's help, when the application object offers it.
-template <class App>
-auto CallAppHelp(App* app, DWORD_PTR context, int) -> decltype(app->WinHelp(context, HELP_CONTEXT), void())
-{
-    app->WinHelp(context, HELP_CONTEXT);
-}
-template <class App>
-void CallAppHelp(App*, DWORD_PTR, long) {}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
@@ -180,5 +171,5 @@ BOOL CDialog::PreTranslateMessage(MSG* msg)
 void CDialog::OnHelp()
 {
     if (CWinApp* app = AfxGetApp())
-        CallAppHelp(app, HID_BASE_RESOURCE + m_nIDHelp, 0);
+        app->WinHelp(HID_BASE_RESOURCE + m_nIDHelp, HELP_CONTEXT);
 }

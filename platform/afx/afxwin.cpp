@@ -215,6 +215,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName
             Detach();
         return FALSE;
     }
+    if (!m_hWnd)  // another hook kept ours from seeing the creation
+        SubclassWindow(hwnd);
     return m_hWnd == hwnd;
 }
 

@@ -194,6 +194,33 @@ TEST(DialogFramework, AModalDialogIsOwnedByTheMainWindow)
     app.m_pMainWnd = nullptr;
 }
 
+// The Help button asks the application for the dialog's topic.
+class CHelpApp : public CWinApp {
+public:
+    CHelpApp() : CWinApp("Help Test") {}
+    void WinHelp(DWORD_PTR data, UINT command) override
+    {
+        m_data = data;
+        m_command = command;
+    }
+    DWORD_PTR m_data = 0;
+    UINT m_command = 0;
+};
+
+TEST(DialogFramework, HelpShowsTheDialogsTopic)
+{
+    CHelpApp app;
+    CFormDlg dlg;
+    DialogDriver driver;
+    driver.Expect(Dialog(kFormDialog).Then([](DialogHandle d) {
+        d.Click(ID_HELP);
+        d.Cancel();
+    }));
+    dlg.DoModal();
+    EXPECT_EQ(app.m_data, DWORD_PTR(0x20000 + kFormDialog));
+    EXPECT_EQ(app.m_command, UINT(HELP_CONTEXT));
+}
+
 TEST(DialogFramework, AModelessDialogLivesUntilDestroyed)
 {
     CFormDlg dlg;
