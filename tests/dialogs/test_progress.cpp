@@ -90,6 +90,29 @@ INSTANTIATE_TEST_SUITE_P(Positions, ProgressShowRule,
                                          ShowCase{"Halfway", 50, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ProgressDialog, TheHalfSecondCountsAcrossTheTickCountsWrap)
+{
+    g_now = 0xFFFFFF00u;
+    CProgressDlg dlg(0, 100, 0, nullptr, &TestClock);
+    g_now = 0xFFFFFFF0u;  // 240 ms later
+    ASSERT_TRUE(dlg.SetPos(1));
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    g_now = 0x00000100u;  // 512 ms after the start
+    ASSERT_TRUE(dlg.SetPos(2));
+    EXPECT_TRUE(dlg.IsWindowVisible());
+}
+
+TEST_F(ProgressDialog, AHostWindowDisabledBeforeStaysDisabled)
+{
+    m_main.EnableWindow(FALSE);
+    {
+        CProgressDlg dlg(0, 10, 0, nullptr, &TestClock);
+        EXPECT_TRUE(dlg.SetPos(5));
+    }
+    EXPECT_FALSE(m_main.IsWindowEnabled());
+    m_main.EnableWindow(TRUE);
+}
+
 TEST_F(ProgressDialog, AClearedPendingFlagKeepsTheDialogHidden)
 {
     CProgressDlg dlg(0, 10, 0, nullptr, &TestClock);
