@@ -1,0 +1,269 @@
+// The simulated document: characters, paired-style codes and data codes in one stream, an
+// insertion point and selection, bookmarks over the stream, and its copied-fragment layout.
+#include "simwp.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace simwp {
+
+WPString ToWP(const std::string& ansi)
+{
+    WPString out;
+    if (ansi.empty())
+        return out;
+    const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), nullptr, 0);
+    out.resize(size_t(n));
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(ansi.size()), reinterpret_cast<wchar_t*>(out.data()), n);
+    return out;
+}
+
+std::string FromWP(const uint16_t* text)
+{
+    if (!text || !*text)
+        return std::string();
+    const int n = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(text), -1, nullptr, 0, "?", nullptr);
+    std::string out(size_t(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(text), -1, out.data(), n, "?", nullptr);
+    out.resize(strlen(out.c_str()));
+    return out;
+}
+
+void Document::Insert(size_t at, const std::vector<Element>& elements)
+{
+    at = std::min(at, items.size());
+    items.insert(items.begin() + long(at), elements.begin(), elements.end());
+    const size_t n = elements.size();
+    for (auto& [name, range] : bookmarks) {
+        if (range.first > at)
+            range.first += n;
+        if (range.second > at)
+            range.second += n;
+    }
+    anchor = -1;
+    pos = at + n;
+}
+
+void Document::Erase(size_t from, size_t to)
+{
+    to = std::min(to, items.size());
+    if (from >= to)
+        return;
+    items.erase(items.begin() + long(from), items.begin() + long(to));
+    const size_t n = to - from;
+    auto shift = [&](size_t p) { return p >= to ? p - n : (p > from ? from : p); };
+    for (auto& [name, range] : bookmarks) {
+        range.first = shift(range.first);
+        range.second = shift(range.second);
+    }
+    pos = shift(pos);
+    anchor = -1;
+}
+
+void Document::DeleteSelection()
+{
+    if (!HasSelection()) {
+        anchor = -1;
+        return;
+    }
+    const size_t from = SelStart(), to = SelEnd();
+    Erase(from, to);
+    pos = from;
+}
+
+void Document::TypeText(const std::string& text)
+{
+    DeleteSelection();
+    std::vector<Element> chars;
+    for (char c : text) {
+        Element e;
+        e.ch = c;
+        chars.push_back(e);
+    }
+    Insert(pos, chars);
+}
+
+void Document::InsertDataCode(uint16_t tag, const std::vector<uint8_t>& payload)
+{
+    DeleteSelection();
+    Element e;
+    e.kind = Element::DataCode;
+    e.tag = tag;
+    e.payload = payload;
+    Insert(pos, {e});
+}
+
+std::string Document::Text(size_t from, size_t to) const
+{
+    std::string out;
+    for (size_t i = from; i < to && i < items.size(); ++i) {
+        if (items[i].kind == Element::Char)
+            out += items[i].ch;
+    }
+    return out;
+}
+
+std::string Document::Render() const
+{
+    std::string out;
+    for (size_t i = 0; i <= items.size(); ++i) {
+        if (i == pos)
+            out += '|';
+        else if (anchor >= 0 && size_t(anchor) == i)
+            out += '^';
+        if (i == items.size())
+            break;
+        const Element& e = items[i];
+        switch (e.kind) {
+        case Element::Char: out += e.ch; break;
+        case Element::StyleOn: out += "[" + e.style + ">"; break;
+        case Element::StyleOff: out += "<]"; break;
+        case Element::DataCode: {
+            char code[32];
+            snprintf(code, sizeof code, "{%04X:%u}", e.tag, unsigned(e.payload.size()));
+            out += code;
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+void Document::Load(const std::string& notation)
+{
+    items.clear();
+    bookmarks.clear();
+    for (size_t i = 0; i < notation.size(); ++i) {
+        Element e;
+        if (notation[i] == '[') {
+            const size_t close = notation.find('>', i);
+            e.kind = Element::StyleOn;
+            e.style = notation.substr(i + 1, close - i - 1);
+            i = close;
+        } else if (notation.compare(i, 2, "<]") == 0) {
+            e.kind = Element::StyleOff;
+            ++i;
+        } else if (notation[i] == '{') {
+            const size_t close = notation.find('}', i);
+            unsigned tag = 0, bytes = 0;
+            sscanf(notation.c_str() + i, "{%x:%u}", &tag, &bytes);
+            e.kind = Element::DataCode;
+            e.tag = uint16_t(tag);
+            e.payload.assign(bytes, 0);
+            i = close;
+        } else {
+            e.ch = notation[i];
+        }
+        items.push_back(e);
+    }
+    pos = 0;
+    anchor = -1;
+}
+
+// Fragment layout: u32 count of following bytes, the 30-byte document prefix (offset 0x1E of
+// the document area at its offset 4), then the document area: runs of characters as
+// variable-length elements 0x01 0x00 <u16 size> <chars>, a style's opening code as 0xD1 0x00
+// <u16 size> <name>, its closing code as the fixed-length code 0xF3 0x00 0x00, and data codes
+// in their own layout.
+std::vector<uint8_t> Document::Fragment(size_t from, size_t to) const
+{
+    static const uint8_t kPrefix[30] = {0xFF, 0x57, 0x50, 0x43, 0x1E, 0x00, 0x00, 0x00, 0x01, 0x0A,
+                                        0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01, 0x00};
+    std::vector<uint8_t> out(4);
+    out.insert(out.end(), kPrefix, kPrefix + 30);
+    auto u16 = [&](size_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    for (size_t i = from; i < to && i < items.size();) {
+        const Element& e = items[i];
+        if (e.kind == Element::Char) {
+            size_t j = i;
+            std::string run;
+            while (j < to && j < items.size() && items[j].kind == Element::Char && run.size() < 200)
+                run += items[j++].ch;
+            out.push_back(0x01);
+            out.push_back(0x00);
+            u16(run.size() + 4);
+            out.insert(out.end(), run.begin(), run.end());
+            i = j;
+            continue;
+        }
+        if (e.kind == Element::StyleOn) {
+            out.push_back(0xD1);
+            out.push_back(0x00);
+            u16(e.style.size() + 4);
+            out.insert(out.end(), e.style.begin(), e.style.end());
+        } else if (e.kind == Element::StyleOff) {
+            out.insert(out.end(), {0xF3, 0x00, 0x00});
+        } else {
+            const size_t size = e.payload.size() + 12;
+            out.insert(out.end(), {0xE1, 0x0B});
+            u16(size);
+            out.insert(out.end(), {0, 0, 0});
+            u16(e.tag);
+            out.insert(out.end(), e.payload.begin(), e.payload.end());
+            u16(size);
+            out.push_back(0xE1);
+        }
+        ++i;
+    }
+    const uint32_t following = uint32_t(out.size() - 4);
+    memcpy(out.data(), &following, 4);
+    return out;
+}
+
+bool Document::ParseFragment(const uint8_t* data, size_t size, std::vector<Element>& out)
+{
+    auto u16 = [&](size_t at) { return size_t(data[at] | (data[at + 1] << 8)); };
+    if (size < 12)
+        return false;
+    uint32_t following, area;
+    memcpy(&following, data, 4);
+    memcpy(&area, data + 8, 4);
+    size = std::min<size_t>(size, size_t(following) + 4);
+    size_t pos = 4 + area;
+    while (pos < size) {
+        const uint8_t first = data[pos];
+        Element e;
+        if (first == 0xE1) {
+            if (pos + 12 > size || data[pos + 1] != 0x0B)
+                return false;
+            const size_t codeSize = u16(pos + 2);
+            if (codeSize < 12 || pos + codeSize > size || u16(pos + codeSize - 3) != codeSize ||
+                data[pos + codeSize - 1] != 0xE1)
+                return false;
+            e.kind = Element::DataCode;
+            e.tag = uint16_t(u16(pos + 7));
+            e.payload.assign(data + pos + 9, data + pos + codeSize - 3);
+            out.push_back(e);
+            pos += codeSize;
+        } else if (first == 0xF3) {
+            e.kind = Element::StyleOff;
+            out.push_back(e);
+            pos += 3;
+        } else if (first == 0x01 || first == 0xD1) {
+            if (pos + 4 > size)
+                return false;
+            const size_t n = u16(pos + 2);
+            if (n < 4 || pos + n > size)
+                return false;
+            if (first == 0xD1) {
+                e.kind = Element::StyleOn;
+                e.style.assign(reinterpret_cast<const char*>(data + pos + 4), n - 4);
+                out.push_back(e);
+            } else {
+                for (size_t i = 4; i < n; ++i) {
+                    e.ch = char(data[pos + i]);
+                    out.push_back(e);
+                }
+            }
+            pos += n;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace simwp

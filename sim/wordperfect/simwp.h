@@ -1,0 +1,202 @@
+// The simulated WordPerfect: a top-level window of class "WordPerfectSimFrame" that answers
+// product commands (0x40B) and takes their replies back (0x41A) over a small document, its
+// shared-code libraries loaded for one version, the handler entry points of an add-in, a log of
+// every call, injected failures and a strict check of each call against the catalogue.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shared/sharedstate.h"
+
+namespace simwp {
+
+using WPString = std::u16string;
+WPString ToWP(const std::string& ansi);
+std::string FromWP(const uint16_t* text);
+
+// ---- The document
+
+struct Element {
+    enum Kind { Char, StyleOn, StyleOff, DataCode } kind = Char;
+    char ch = 0;
+    std::string style;             // StyleOn
+    uint16_t tag = 0;              // DataCode
+    std::vector<uint8_t> payload;  // DataCode
+};
+
+// Code types as GetCodeLeft / GetCodeRight answer them.
+constexpr long kCodeText = 1;
+constexpr long kCodeStyleOnSeenLeft = 477;
+constexpr long kCodeStyleOnSeenRight = 733;
+constexpr long kCodeStyleOff = 989;
+constexpr long kCodeData = 3041;
+
+struct Document {
+    std::vector<Element> items;
+    size_t pos = 0;       // insertion point, before items[pos]
+    long anchor = -1;     // other end of the selection, -1 for none
+    std::map<std::string, std::pair<size_t, size_t>> bookmarks;
+    std::vector<std::string> styles;
+    std::string editingStyle;
+    bool inStyleContents = false;
+    std::string styleDescription;
+
+    std::string face = "Times New Roman";
+    long size = 200;  // 1/1200 inch
+    bool bold = false, italic = false, underline = false, superscript = false, subscript = false;
+
+    std::string name;  // empty: untitled
+    long number = 1;
+    bool screenUpdate = true;
+    long codeWalk = 0;
+    std::map<int, long> settings;  // by setter token
+    long token49193 = 0, token49194 = 1, token49203 = 0;
+    std::vector<std::string> toolbars{"WordPerfect 10"};
+    std::string currentToolbar = "WordPerfect 10";
+    bool toolbarShown = true;
+
+    // Find settings.
+    WPString findText;
+    std::string findStyle;  // set by ApplyStyle between BeginFindCodes and EndFindCodes
+    bool findingCodes = false;
+    enum FindMode { Select, Past, Extend } findMode = Select;
+    bool findInSelection = false;
+    size_t findFrom = 0, findTo = 0;
+
+    bool HasSelection() const { return anchor >= 0 && size_t(anchor) != pos; }
+    size_t SelStart() const { return anchor >= 0 ? std::min(pos, size_t(anchor)) : pos; }
+    size_t SelEnd() const { return anchor >= 0 ? std::max(pos, size_t(anchor)) : pos; }
+
+    void Insert(size_t at, const std::vector<Element>& elements);  // moves pos past them
+    void Erase(size_t from, size_t to);
+    void DeleteSelection();
+    void TypeText(const std::string& text);
+    void InsertDataCode(uint16_t tag, const std::vector<uint8_t>& payload);
+    std::string Text(size_t from, size_t to) const;  // the characters only
+
+    // Characters as they are; [Style>, <Style], {tag:n bytes} for the codes; | the insertion
+    // point, ^ the selection's other end.
+    std::string Render() const;
+    // Builds a document from that notation (no | or ^ markers) with the insertion point at 0.
+    void Load(const std::string& notation);
+
+    // A copied fragment in the clipboard layout of a WordPerfect document, and back.
+    std::vector<uint8_t> Fragment(size_t from, size_t to) const;
+    static bool ParseFragment(const uint8_t* data, size_t size, std::vector<Element>& out);
+};
+
+// ---- The calls
+
+struct Param {
+    char type = 0;
+    uint16_t flags = 0;
+    uint16_t spare = 0;
+    uint32_t value = 0, high = 0;
+    std::string text;  // 'Q'/'R' and 'N'..'V': the text pointed to, decoded
+    bool textValid = false;
+};
+
+struct LoggedCall {
+    uint16_t token = 0;
+    std::vector<Param> params;
+    long result = 0;
+    std::string Describe() const;  // "549 Q\"...\"" style: token and parameters
+};
+
+// The handler entry points of one add-in, by name from its module or linked in.
+struct Handler {
+    HMODULE module = nullptr;  // for the sender atom's name
+    DWORD(WINAPI* Version)() = nullptr;
+    DWORD(WINAPI* Compatibility)(DWORD, DWORD) = nullptr;
+    DWORD(WINAPI* TimeStamp)() = nullptr;
+    DWORD(WINAPI* Entry)(DWORD) = nullptr;
+    DWORD(WINAPI* Exit)() = nullptr;
+    DWORD(WINAPI* HandleTokenValReturn)(BYTE**, HWND, DWORD) = nullptr;
+    DWORD(WINAPI* ValidateToken)(BYTE*, DWORD) = nullptr;
+    static Handler FromModule(HMODULE module);  // fails (all null) when an export is missing
+    bool Complete() const;
+};
+
+// A parameter that the host sends to the add-in in a notification.
+struct NotifyParam {
+    char type;
+    uint32_t value;
+    uint16_t flags = 0;
+};
+
+class Host {
+public:
+    static Host& Get();
+
+    // Creates the window (once) and becomes WordPerfect `version`, whose libraries are loaded
+    // from shared/<set> ("standard" or "missing") by full path, as WordPerfect has them loaded.
+    // A version with `loadShared` false has none loaded.
+    void Start(int version, const char* set = "standard", bool loadShared = true);
+    // A fresh document and settings; clears the log, faults and violations.
+    void Reset();
+
+    HWND window = nullptr;
+    ATOM atom = 0;  // "WordPerfect"
+    int version = 10;
+    SharedState* shared = nullptr;
+    Document doc;
+
+    // The handler: loading it and WordPerfect's calls into it, in WordPerfect's order.
+    Handler handler;
+    // TPHEntry, TPHCompatibility (with this host's atom unless one is given), TPHVersion,
+    // TPHTimeStamp. Answers TPHCompatibility's result.
+    DWORD Connect(const Handler& h, ATOM callerAtom = 0);
+    // A notification or command of WordPerfect: a block with `token`, no sender atom.
+    DWORD Notify(uint16_t token, const std::vector<NotifyParam>& params = {});
+    DWORD Validate(uint16_t token);
+    DWORD Disconnect();  // TPHExit
+    // The temporary id WordPerfect gave the command of that name, 0 when it has none.
+    uint16_t CommandId(const char* name) const;
+    // The add-in's global atom, as WordPerfect sees it in each block.
+    ATOM senderAtom = 0;
+
+    // Every product command, in order; the handler calls made by Connect/Notify/Validate.
+    std::vector<LoggedCall> log;
+    std::vector<std::string> handlerLog;
+    std::vector<std::string> violations;
+    // The n-th call of `token` (0: of any token) counted from now answers `result` without
+    // being carried out; with `run` it is carried out and replied to, answering `result`.
+    void Inject(uint16_t token, int n, long result, bool run = false);
+    // No reply blocks at all (queries then read nothing).
+    bool giveReplies = true;
+    // GetListItem answers with ANSI text (reply field 0x1C = 0x8A).
+    bool listItemsAnsi = false;
+    // Runs before each checked call.
+    std::function<void(const LoggedCall&)> onCall;
+    size_t OutstandingReplies() const { return m_replies.size(); }
+
+    LRESULT OnToken(const void* send);
+    void OnReleaseReply(BYTE* reply);
+
+private:
+    struct Fault {
+        uint16_t token;
+        int remaining;
+        long result;
+        bool run;
+    };
+    long Run(const LoggedCall& call, long& number, std::string& text, bool& ansi);
+    std::vector<Fault> m_faults;
+    std::set<BYTE*> m_replies;
+    std::vector<HMODULE> m_loaded;
+    int m_loadedVersion = -1;
+    std::string m_loadedSet;
+};
+
+// The catalogue check: empty when the call is one the add-in may send to this version, else
+// what is wrong.
+std::string CheckCall(const LoggedCall& call, int version);
+
+}  // namespace simwp
