@@ -90,7 +90,15 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+
+    DECLARE_MESSAGE_MAP()
 };
+
+// Each add-in's template ids.
+UINT ScanTemplate();
+UINT RevertTemplate();
+UINT ConfirmRevertTemplate();
+UINT UnformatTemplate();
 
 // Runs a CUnformatDlg without a parent: TRUE when it ended with OK (the format is then stored).
 BOOL RunUnformatDlg();
