@@ -104,8 +104,9 @@ void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
             if (g_dropLookIn)
                 SendDlgItemMessageA(g_dialog, IDC_LOOK_IN, CB_SHOWDROPDOWN, TRUE, 0);
         } else if (g_ticks == 3 && g_dropLookIn) {
-            // Wine's X11 driver leaves this popup's pixels unshown on a screen without a window
-            // manager; the list paints itself into a bitmap that the script lays over the picture.
+            // Without a window manager Wine's X11 driver stacks the dropped list below the dialog,
+            // which leaves a black hole where they overlap; the list paints itself into a bitmap
+            // that the script lays over the picture.
             COMBOBOXINFO info{sizeof info};
             if (GetComboBoxInfo(GetDlgItem(g_dialog, IDC_LOOK_IN), &info))
                 SaveOverlay(info.hwndList, SceneRect(g_dialog));
