@@ -1,0 +1,166 @@
+#include "fixture.h"
+
+#include "matchingrecord.h"
+#include "settings.h"
+#include "wordapi.h"
+#include "wordfields.h"
+
+#include <cstring>
+
+namespace inserttest {
+
+void InsertTest::SetUp()
+{
+    lq5test::RegistryTest::SetUp();
+    host.Start();
+    host.Reset();
+    IsWordAfter7 = TRUE;
+    theLastSearch.SetLastSearch("", "", CMatchingRecordList());
+    theDefaultCitationFormat.Set(0);
+    try {
+        m_manager = std::make_unique<ManagerSession>(m_server);
+    } catch (const std::exception& e) {
+        FAIL() << e.what();
+    }
+}
+
+void InsertTest::TearDown()
+{
+    for (const std::string& v : host.violations)
+        ADD_FAILURE() << "host: " << v;
+    EXPECT_FALSE(WDWordAPIException::IsAlive());
+    m_manager.reset();
+    lq5test::RegistryTest::TearDown();
+}
+
+void InsertTest::Select(const std::string& text, int n)
+{
+    const auto& chars = doc().stories[simword::kMain].chars;
+    const auto visible = doc().Visibility(simword::kMain);
+    std::string shown;
+    std::vector<long> at;
+    for (size_t i = 0; i < chars.size(); ++i)
+        if (visible[i]) {
+            shown += chars[i].ch == '\r' ? '\n' : chars[i].ch;
+            at.push_back(long(i));
+        }
+    size_t found = shown.find(text);
+    for (int i = 0; i < n && found != std::string::npos; ++i)
+        found = shown.find(text, found + 1);
+    ASSERT_NE(found, std::string::npos) << "no \"" << text << "\" in: " << shown;
+    doc().Select(at[found], at[found + text.size() - 1] + 1);
+}
+
+std::vector<WrittenCitation> InsertTest::Written()
+{
+    std::vector<WrittenCitation> out;
+    const auto& chars = doc().stories[simword::kMain].chars;
+    const std::string prefix = std::string(" ") + g_strAddinFieldText.c_str() + " ";
+    for (const simword::FieldSpan& f : doc().Fields(simword::kMain)) {
+        std::string code;
+        for (long i = f.begin + 1; i < (f.sep >= 0 ? f.sep : f.end); ++i)
+            code += chars[size_t(i)].ch;
+        if (code.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::string data = code.substr(prefix.size());
+        if (!data.empty() && data.back() == ' ')
+            data.pop_back();
+        WrittenCitation written;
+        CMemFile file(1024);
+        UnescapeArchiveBytes(file, data.c_str());
+        written.archive.resize(size_t(file.GetLength()));
+        file.SeekToBegin();
+        file.Read(written.archive.data(), UINT(written.archive.size()));
+        FieldTextToObject(data.c_str(), written.citation);
+        out.push_back(written);
+    }
+    return out;
+}
+
+CCitation InsertTest::Expected(const CRecordKey& key, const char* text)
+{
+    CSearchDispatch search;
+    EXPECT_TRUE(search.Initialize());
+    CRecordKey record = key;
+    const CStyledText visible = search.FormatCitation(short(theDefaultCitationFormat.Get()), record, text);
+    const CStyledText plain = search.FormatCitation(0, record, text);
+    return CCitation(visible, key, plain.Mid(1, plain.GetLength() - 2));
+}
+
+void InsertTest::ExpectCitations(const std::vector<std::pair<CRecordKey, std::string>>& records)
+{
+    const std::vector<WrittenCitation> written = Written();
+    ASSERT_EQ(written.size(), records.size()) << Text();
+    for (size_t i = 0; i < records.size(); ++i) {
+        const WrittenCitation& w = written[i];
+        ASSERT_GE(w.archive.size(), 8u);
+        DWORD magic;
+        WORD version;
+        memcpy(&magic, w.archive.data(), 4);
+        memcpy(&version, w.archive.data() + 4, 2);
+        EXPECT_EQ(magic, 0x19910511u);
+        EXPECT_EQ(version, 2);
+        const CCitation expected = Expected(records[i].first, records[i].second.c_str());
+        const CCitation& got = w.citation;
+        EXPECT_EQ(got.m_record.m_recordId, expected.m_record.m_recordId) << "citation " << i;
+        EXPECT_STREQ(got.m_record.m_databasePath.c_str(), expected.m_record.m_databasePath.c_str());
+        EXPECT_STREQ(got.m_formattedText.GetText().c_str(), expected.m_formattedText.GetText().c_str());
+        EXPECT_STREQ(got.m_temporaryText.GetText().c_str(), expected.m_temporaryText.GetText().c_str());
+        EXPECT_FALSE(got.IsDifferent(expected)) << "citation " << i << " differs in its runs";
+    }
+}
+
+void InsertTest::ResetManager()
+{
+    m_manager->m_control.InvokeHelper(1002, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                                      reinterpret_cast<const BYTE*>(VTS_NONE));
+}
+
+std::string InsertTest::LargeDatabase() const
+{
+    return SamplesFolder() + "databases\\large\\Generated.lqd";
+}
+
+void PressKey(HWND window, UINT vk, bool shift)
+{
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    const BYTE saved = keys[VK_SHIFT];
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    SendMessageA(window, WM_KEYDOWN, vk, 1);
+    SendMessageA(window, WM_KEYUP, vk, 0xC0000001);
+    keys[VK_SHIFT] = saved;
+    SetKeyboardState(keys);
+    Pump();
+}
+
+namespace {
+BOOL CALLBACK FindGridChild(HWND child, LPARAM param)
+{
+    char cls[16] = {};
+    GetClassNameA(child, cls, sizeof cls);
+    if (strcmp(cls, "CUG30") != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(param) = child;
+    return FALSE;
+}
+}  // namespace
+
+HWND FindGrid(HWND dialog)
+{
+    HWND grid = nullptr;
+    EnumChildWindows(dialog, FindGridChild, reinterpret_cast<LPARAM>(&grid));
+    return grid;
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+}  // namespace inserttest

@@ -1,0 +1,73 @@
+// What the insert-command tests share: the simulated Word as this process, the simulated citation
+// manager (in this process or as its installed local server), the add-in's own registry section
+// emptied, and the citations a command wrote read back from the document.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "citation.h"
+#include "citemgrdispatch.h"
+#include "dialogdriver.h"
+#include "regfixture.h"
+#include "simword.h"
+#include "support.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace inserttest {
+
+// One citation as the document holds it: the raw archive bytes and what they read as.
+struct WrittenCitation {
+    std::vector<BYTE> archive;
+    CCitation citation;
+};
+
+class InsertTest : public lq5test::RegistryTest {
+protected:
+    explicit InsertTest(Server server = Server::InProcess) : m_server(server) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    simword::Host& host = simword::Host::Get();
+    simword::Document& doc() { return host.doc; }
+
+    // The main text as plain text; Word's paragraph marks as "\n".
+    void SetText(const std::string& text) { doc().SetText(simword::kMain, text); }
+    std::string Text() const { return host.doc.Render(simword::kMain); }
+    // Selects the n-th (from 0) occurrence of the visible text.
+    void Select(const std::string& text, int n = 0);
+    void SelectRange(long start, long end) { doc().Select(start, end); }
+    // The document as it would be saved, for "unchanged" checks.
+    std::string Saved() const { return host.doc.SaveRtf(); }
+
+    // Every citation of the main text in document order, decoded from its ADDIN field.
+    std::vector<WrittenCitation> Written();
+    // The citation that the manager makes of the record for the text (the default citation
+    // format, the temporary text from format 0).
+    CCitation Expected(const CRecordKey& key, const char* text);
+    // Checks each written citation against the manager's, record by record: a version-2 archive
+    // whose record, formatted text and temporary text are the manager's.
+    void ExpectCitations(const std::vector<std::pair<CRecordKey, std::string>>& records);
+
+    // No faults and no marked records in the manager.
+    void ResetManager();
+
+    std::string Database(const char* name) const { return m_manager->Database(name); }
+    CRecordKey Key(const char* database, long id) const { return CRecordKey(id, Database(database).c_str()); }
+    // The database of 600 generated records (opened only when named).
+    std::string LargeDatabase() const;
+
+    Server m_server;
+    std::unique_ptr<ManagerSession> m_manager;
+    lq5test::DialogDriver driver;
+};
+
+// Presses a key in a window with Shift held or not, as the keyboard would.
+void PressKey(HWND window, UINT vk, bool shift = false);
+// The record grid of a Select Matching Record dialog.
+HWND FindGrid(HWND dialog);
+void Pump();
+
+}  // namespace inserttest

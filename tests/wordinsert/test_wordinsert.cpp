@@ -1,0 +1,421 @@
+// Insert Citation, Recall Last Search and Insert Marked References run as Word runs them, through
+// their exports, over the sample databases; dialogs and message boxes are answered as a user
+// would answer them.
+#include "fixture.h"
+
+#include "matchingrecord.h"
+#include "settings.h"
+#include "wordinsert.h"
+
+#include <string>
+
+using inserttest::FindGrid;
+using inserttest::PressKey;
+using lq5test::Box;
+using lq5test::Dialog;
+using lq5test::DialogHandle;
+
+namespace {
+
+// The Select Matching Record dialog of Insert Citation (the Scan Document one has Ignore).
+lq5test::Expectation SelectRecordDialog()
+{
+    return Dialog(std::string("Select Matching Record"));
+}
+
+constexpr UINT kInsertCitationDlg = 21003;
+constexpr int kIdentifyingText = 1017;
+constexpr int kItemCount = 1020;
+
+// Tests that run against the manager in both its forms.
+class BothServers : public inserttest::InsertTest, public testing::WithParamInterface<Server> {
+protected:
+    BothServers() : InsertTest(GetParam()) {}
+};
+INSTANTIATE_TEST_SUITE_P(Manager, BothServers, testing::Values(Server::InProcess, Server::OutOfProcess),
+                         [](const testing::TestParamInfo<Server>& info) {
+                             return info.param == Server::InProcess ? "InProcess" : "OutOfProcess";
+                         });
+
+using Insert = inserttest::InsertTest;
+
+TEST_P(BothServers, OneMatchIsInsertedAtOnceInPlaceOfTheSelectionAndBecomesTheLastSearch)
+{
+    SetText("As shown by Shannon, information has a measure.\n");
+    Select("Shannon");
+    LQ5InsertCitation();
+    EXPECT_TRUE(driver.Shown().empty());
+    EXPECT_EQ(Text(), "As shown by {Shannon, 1948 #3}, information has a measure.\n");
+    ExpectCitations({{Key("Computing.lqd", 3), "Shannon"}});
+    EXPECT_STREQ(theLastSearch.m_text.c_str(), "Shannon");
+    EXPECT_STREQ(theLastSearch.m_database.c_str(), "");
+    ASSERT_EQ(theLastSearch.m_results.GetSize(), 1);
+    EXPECT_EQ(theLastSearch.m_results[0].m_key.m_recordId, 3);
+    // The insertion point stands after the citation, in the text.
+    EXPECT_EQ(doc().Cur().SelStart(), doc().Cur().SelEnd());
+    EXPECT_EQ(doc().Cur().chars[size_t(doc().Cur().SelStart())].ch, ',');
+}
+
+TEST_P(BothServers, SeveralMatchesAreOfferedAndTheChosenOnesInsertedInDisplayOrder)
+{
+    SetText("Dijkstra wrote on goto and on graphs.\n");
+    Select("Dijkstra");
+    driver.Expect(SelectRecordDialog().Then([](DialogHandle d) {
+        EXPECT_FALSE(d.Has(IDIGNORE));
+        EXPECT_EQ(d.GetText(kItemCount), "2 items in list");
+        EXPECT_EQ(d.GetText(kIdentifyingText), "Dijkstra");
+        PressKey(FindGrid(d.hwnd()), VK_DOWN, true);  // both rows
+        d.Ok();
+    }));
+    LQ5InsertCitation();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "{Dijkstra, 1968 #5}{Dijkstra, 1959 #6} wrote on goto and on graphs.\n");
+    ExpectCitations({{Key("Computing.lqd", 5), "Dijkstra"}, {Key("Computing.lqd", 6), "Dijkstra"}});
+    EXPECT_STREQ(theLastSearch.m_text.c_str(), "Dijkstra");
+    EXPECT_EQ(theLastSearch.m_results.GetSize(), 2);
+}
+
+TEST_P(BothServers, MarkedRecordsAreInsertedTenWithoutAQuestion)
+{
+    SetText("Marked: .\n");
+    SelectRange(8, 8);
+    std::string marked;
+    std::vector<std::pair<CRecordKey, std::string>> expected;
+    for (int id = 1; id <= 10; ++id) {
+        marked += (id > 1 ? ";" : "") + std::string("Computing.lqd#") + std::to_string(id);
+        expected.push_back({Key("Computing.lqd", id), ""});
+    }
+    m_manager->SetMarked(marked.c_str());
+    driver.OnDialog("Insert Marked Records", [](DialogHandle d) { d.KeepOpen(); });
+    LQ5InsertMarkedReferences();
+    for (const lq5test::BoxRecord& box : driver.MessageBoxes())
+        ADD_FAILURE() << "message: " << box.text;
+    ExpectCitations(expected);
+    EXPECT_EQ(Text().rfind("Marked: {Turing, 1936 #1}{Turing, 1950 #2}", 0), 0u) << Text();
+}
+
+TEST_F(Insert, ElevenMarkedRecordsAskFirst)
+{
+    SetText("Marked: .\n");
+    SelectRange(8, 8);
+    std::string marked;
+    std::vector<std::pair<CRecordKey, std::string>> expected;
+    for (int id = 20; id <= 30; ++id) {
+        marked += (id > 20 ? ";" : "") + std::string("Computing.lqd#") + std::to_string(id);
+        expected.push_back({Key("Computing.lqd", id), ""});
+    }
+    const std::string question = "Are you sure you want to insert 11 marked records as in-text citations?";
+    driver.OnDialog("Insert Marked Records", [](DialogHandle d) { d.KeepOpen(); });
+
+    m_manager->SetMarked(marked.c_str());
+    const std::string before = Saved();
+    driver.Expect(Box(question).Icon(MB_ICONQUESTION).Buttons(MB_YESNO).Press(IDNO));
+    LQ5InsertMarkedReferences();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Saved(), before);
+
+    driver.Expect(Box(question).Press(IDYES));
+    LQ5InsertMarkedReferences();
+    EXPECT_TRUE(driver.AllSeen());
+    ExpectCitations(expected);
+}
+
+TEST_F(Insert, NoMarkedRecordsSaySo)
+{
+    SetText("Marked: .\n");
+    const std::string before = Saved();
+    driver.Expect(Box(76).Press(IDOK));
+    LQ5InsertMarkedReferences();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Saved(), before);
+}
+
+TEST_F(Insert, NoMatchShowsTheMessageAndThenTheInsertCitationDialog)
+{
+    SetText("See Zzyzx here.\n");
+    Select("Zzyzx");
+    driver.Expect(Box(22001).Press(IDOK));
+    driver.Expect(Dialog(kInsertCitationDlg).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(kIdentifyingText), "Zzyzx");
+        d.SetText(kIdentifyingText, "Codd");
+        d.Ok();
+    }));
+    LQ5InsertCitation();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "See {Codd, 1970 #4} here.\n");
+    ExpectCitations({{Key("Computing.lqd", 4), "Codd"}});
+}
+
+TEST_F(Insert, MoreThan500MatchesAreRefusedAndTheInsertCitationDialogAsksAgain)
+{
+    const std::string large = LargeDatabase();
+    doc().variables["LQ4DatabaseDefault"] = large;
+    SetText("Many generated records.\n");
+    Select("generated");
+    driver.Expect(Box(22000).Press(IDOK));
+    driver.Expect(Dialog(kInsertCitationDlg).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(kIdentifyingText), "generated");
+        d.SetText(kIdentifyingText, "#42");
+        d.Ok();
+    }));
+    LQ5InsertCitation();
+    EXPECT_TRUE(driver.AllSeen());
+    ASSERT_EQ(Written().size(), 1u) << Text();
+    ExpectCitations({{CRecordKey(42, large.c_str()), "#42"}});
+    EXPECT_EQ(doc().variables["LQ4DatabaseDefault"], large);
+}
+
+TEST_F(Insert, TermsAreSplitAtSemicolonsAndAnEmptyTermIsSearchedLikeAnyOther)
+{
+    SetText("Shannon;;Codd\n");
+    Select("Shannon;;Codd");
+    driver.Expect(Box(22001).Press(IDOK));
+    driver.Expect(Dialog(kInsertCitationDlg).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(kIdentifyingText), "");
+        d.SetText(kIdentifyingText, "Wirth");
+        d.Ok();
+    }));
+    LQ5InsertCitation();
+    EXPECT_TRUE(driver.AllSeen());
+    ExpectCitations({{Key("Computing.lqd", 3), "Shannon"},
+                     {Key("Computing.lqd", 37), "Wirth"},
+                     {Key("Computing.lqd", 4), "Codd"}});
+    EXPECT_EQ(Text(), "{Shannon, 1948 #3}{Wirth, 1971 #37}{Codd, 1970 #4}\n");
+}
+
+// Cancel in the dialog of a later term drops the records chosen for the earlier ones.
+TEST_F(Insert, CancelPartWayWritesNothing)
+{
+    struct Case {
+        const char* text;
+        bool insertDialog;     // the dialog that is cancelled: Insert Citation, else Select
+        const char* shownText; // the term it was opened for
+    };
+    const Case cases[] = {
+        // A ";" inside quotes does not split; the term keeps its quotes.
+        {"Shannon;\"Zz;yy\";Codd", true, "\"Zz;yy\""},
+        {"Shannon;Dijkstra;Codd", false, "Dijkstra"},
+        {"Codd; Zzyzx", true, " Zzyzx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetText(std::string("Before ") + c.text + " after.\n");
+        Select(c.text);
+        const std::string before = Saved();
+        if (c.insertDialog)
+            driver.Expect(Box(22001).Press(IDOK));
+        driver.Expect((c.insertDialog ? Dialog(kInsertCitationDlg) : SelectRecordDialog()).Then([&](DialogHandle d) {
+            EXPECT_EQ(d.GetText(kIdentifyingText), c.shownText);
+            d.Cancel();
+        }));
+        LQ5InsertCitation();
+        EXPECT_TRUE(driver.AllSeen());
+        EXPECT_EQ(Saved(), before);
+    }
+}
+
+TEST_F(Insert, AParagraphMarkAtTheEndOfTheSelectionStaysOutOfIt)
+{
+    SetText("Codd\nNext paragraph.\n");
+    SelectRange(0, 5);
+    LQ5InsertCitation();
+    EXPECT_EQ(Text(), "{Codd, 1970 #4}\nNext paragraph.\n");
+
+    // A paragraph mark alone is no identifying text: the dialog asks for one.
+    SetText("Alone\n\nText.\n");
+    SelectRange(6, 7);
+    const std::string before = Saved();
+    driver.Expect(Dialog(kInsertCitationDlg).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(kIdentifyingText), "");
+        d.Cancel();
+    }));
+    LQ5InsertCitation();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Saved(), before);
+}
+
+// A user who has used the Sciences database before.
+class InsertWithRecentDatabase : public inserttest::InsertTest {
+protected:
+    void Arrange() override
+    {
+        lq5test::SetRegString("Application Settings\\Recent Databases", "file1", Database("Sciences.lqd").c_str());
+    }
+    // The manager's folders are known before the session starts.
+    std::string Database(const char* name) const
+    {
+        return m_server == Server::InProcess ? SamplesFolder() + "databases\\" + name
+                                             : std::string("C:\\Program Files\\Lorvane 5\\Database\\") + name;
+    }
+};
+
+TEST_F(InsertWithRecentDatabase, NothingSelectedOpensTheDialogAndItsDatabaseBecomesTheDocumentsDefault)
+{
+    SetText("Evolution .\n");
+    SelectRange(10, 10);
+    const std::string sciences = Database("Sciences.lqd");
+    driver.Expect(Dialog(kInsertCitationDlg).Then([&](DialogHandle d) {
+        for (int i = 0; i < d.ComboCount(1032); ++i)
+            if (d.ComboItem(1032, i).find("Sciences") != std::string::npos)
+                d.SelectCombo(1032, i);
+        EXPECT_NE(d.GetText(1032).find("Sciences"), std::string::npos) << d.GetText(1032);
+        d.SetText(kIdentifyingText, "Darwin");
+        d.Ok();
+    }));
+    LQ5InsertCitation();
+    EXPECT_TRUE(driver.AllSeen());
+    ExpectCitations({{Key("Sciences.lqd", 3), "Darwin"}});
+    EXPECT_EQ(doc().variables["LQ4DatabaseDefault"], sciences);
+    EXPECT_EQ(lq5test::GetReg("Quillset", "Default Database"), sciences);
+}
+
+TEST_F(Insert, TheDefaultCitationFormatGivesTheVisibleText)
+{
+    theDefaultCitationFormat.Set(1);
+    SetText("Codd\n");
+    Select("Codd");
+    LQ5InsertCitation();
+    EXPECT_EQ(Text(), "{#4}\n");
+    ExpectCitations({{Key("Computing.lqd", 4), "Codd"}});
+    theDefaultCitationFormat.Set(0);
+}
+
+// ---- Recall Last Search
+
+class Recall : public inserttest::InsertTest {
+protected:
+    void Arrange() override { lq5test::SetRegString("Quillset\\Recent Searches", "01", "Thompson"); }
+};
+
+TEST_F(Recall, BeforeAnySearchTheNewestRecentSearchIsSearchedInTheDefaultDatabase)
+{
+    SetText("Text .\n");
+    SelectRange(5, 5);
+    driver.Expect(SelectRecordDialog().Then([](DialogHandle d) {
+        EXPECT_FALSE(d.Has(IDIGNORE));
+        EXPECT_EQ(d.GetText(kIdentifyingText), "Thompson");
+        EXPECT_EQ(d.GetText(kItemCount), "3 items in list");
+        PressKey(FindGrid(d.hwnd()), VK_DOWN);  // the second row, sorted by Ref ID: 17, 22, 45
+        d.Ok();
+    }));
+    LQ5RecallLastSearch();
+    EXPECT_TRUE(driver.AllSeen());
+    ExpectCitations({{Key("Computing.lqd", 22), "Thompson"}});
+    EXPECT_STREQ(theLastSearch.m_text.c_str(), "Thompson");
+    EXPECT_EQ(theLastSearch.m_results.GetSize(), 3);
+}
+
+TEST_F(Recall, AfterASearchTheStoredRecordsComeBackUnlessTheDefaultDatabaseChanged)
+{
+    SetText("Hoare 1969 and .\n");
+    Select("Hoare 1969");
+    LQ5InsertCitation();
+    ASSERT_EQ(Written().size(), 1u);
+    const CRecordKey hoare = Key("Computing.lqd", 10);
+
+    // The stored search is shown again without searching: a search would fail here.
+    m_manager->SetFault("Search.Search", "efail");
+    driver.Expect(SelectRecordDialog().Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(kIdentifyingText), "Hoare 1969");
+        EXPECT_EQ(d.GetText(kItemCount), "1 items in list");
+        d.Ok();
+    }));
+    LQ5RecallLastSearch();
+    EXPECT_TRUE(driver.AllSeen());
+    ExpectCitations({{hoare, "Hoare 1969"}, {hoare, "Hoare 1969"}});
+    ResetManager();
+
+    // Another default database: the newest recent search is searched there (made "Thompson"
+    // here, as the user's own search in a dialog would).
+    const std::string sciences = Database("Sciences.lqd");
+    doc().variables["LQ4DatabaseDefault"] = sciences;
+    theRecentSearches.Add("Thompson");
+    driver.Expect(SelectRecordDialog().Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(kIdentifyingText), "Thompson");
+        EXPECT_EQ(d.GetText(kItemCount), "1 items in list");
+        d.Ok();
+    }));
+    LQ5RecallLastSearch();
+    EXPECT_TRUE(driver.AllSeen());
+    ExpectCitations({{hoare, "Hoare 1969"}, {hoare, "Hoare 1969"}, {Key("Sciences.lqd", 17), "Thompson"}});
+    EXPECT_STREQ(theLastSearch.m_database.c_str(), sciences.c_str());
+    EXPECT_STREQ(theLastSearch.m_text.c_str(), "Thompson");
+
+    // Cancel writes nothing.
+    const std::string before = Saved();
+    driver.Expect(SelectRecordDialog().Press(IDCANCEL));
+    LQ5RecallLastSearch();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Saved(), before);
+}
+
+// ---- refusals: each shows its message or stays silent, and the document is unchanged
+
+TEST_F(Insert, ASelectionOfMoreThan1024CharactersIsRefused)
+{
+    SetText(std::string(1100, 'x') + "\n");
+    for (auto command : {&LQ5InsertCitation, &LQ5RecallLastSearch}) {
+        SelectRange(0, 1025);
+        const std::string before = Saved();
+        driver.Expect(Box(22009).Press(IDOK));
+        command();
+        EXPECT_TRUE(driver.AllSeen());
+        EXPECT_EQ(Saved(), before);
+    }
+    // Exactly 1024 characters are searched.
+    SelectRange(0, 1024);
+    driver.Expect(Box(22001).Press(IDOK));
+    driver.Expect(Dialog(kInsertCitationDlg).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(kIdentifyingText), std::string(1024, 'x'));
+        d.Cancel();
+    }));
+    LQ5InsertCitation();
+    EXPECT_TRUE(driver.AllSeen());
+}
+
+TEST_F(Insert, ASelectionInTheReferenceListIsRefusedByEachCommand)
+{
+    SetText("Body Codd.\n[[LQRefList: References\nCodd, E. F. (1970)\n]]");
+    m_manager->SetMarked("Computing.lqd#4");
+    for (auto command : {&LQ5InsertCitation, &LQ5RecallLastSearch, &LQ5InsertMarkedReferences}) {
+        Select("Codd", 1);
+        const std::string before = Saved();
+        driver.Expect(Box(22011).Press(IDOK));
+        command();
+        EXPECT_TRUE(driver.AllSeen());
+        EXPECT_EQ(Saved(), before);
+    }
+}
+
+TEST_F(Insert, AManagerThatCannotStartOrRefusesEndsTheCommand)
+{
+    struct Case {
+        const char* member;
+        const char* kind;
+        bool message;  // creation failures are reported; a refusal is the manager's own business
+    };
+    const Case cases[] = {
+        {"Search.Create", "fail", true},
+        {"Search.Initialize", "false", false},
+    };
+    SetText("Codd\n");
+    for (const Case& c : cases) {
+        for (auto command : {&LQ5InsertCitation, &LQ5RecallLastSearch, &LQ5InsertMarkedReferences}) {
+            SCOPED_TRACE(std::string(c.member) + " " + c.kind);
+            m_manager->SetMarked("Computing.lqd#4");
+            Select("Codd");
+            const std::string before = Saved();
+            m_manager->SetFault(c.member, c.kind);
+            driver.ClearShown();
+            if (c.message)
+                driver.Expect(lq5test::AnyBox().Press(IDOK));
+            command();
+            EXPECT_TRUE(driver.AllSeen());
+            EXPECT_EQ(driver.Shown().size(), c.message ? 1u : 0u);
+            EXPECT_EQ(Saved(), before);
+            ResetManager();
+        }
+    }
+}
+
+}  // namespace
