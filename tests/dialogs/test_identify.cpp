@@ -10,6 +10,8 @@
 #include "identifydlg.h"
 #include "settings.h"
 
+#include <commdlg.h>
+
 using namespace lq5test;
 
 namespace {
@@ -323,6 +325,37 @@ TEST_F(IdentifyingText, BrowseAddsTheChosenDatabaseAndSelectsIt)
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_strDatabase.CompareNoCase(chosen.c_str()), 0);
     EXPECT_TRUE(driver.AllSeen());
+}
+
+TEST_F(IdentifyingText, BrowseFromAllOpenDatabasesStartsInTheDatabaseFolder)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string program = std::string(temp) + "lq5browse\\";
+    const std::string databases = program + "Database";
+    CreateDirectoryA(program.c_str(), nullptr);
+    CreateDirectoryA(databases.c_str(), nullptr);
+    theApp.WriteProfileString(LQ5_SECTION_APPLICATION_OPTIONS, "Application Pathname",
+                              (program + "Lq5CiteMgr.exe").c_str());
+    CInsertCitationDlg dlg("", "Darwin", kInsertCitation);
+    std::string folder;
+    DialogDriver driver;
+    driver.Expect(Dialog(kInsertCitation).Then([](DialogHandle d) {
+        d.Click(IDC_BROWSE_DATABASE);
+        EXPECT_EQ(d.GetText(IDC_LOOK_IN), kAllOpen);  // cancelled: nothing changes
+        d.Cancel();
+    }));
+    driver.Expect(FileDialog("Open Database").Then([&](DialogHandle d) {
+        char path[MAX_PATH] = {};
+        SendMessageA(d.hwnd(), CDM_GETFOLDERPATH, MAX_PATH, LPARAM(path));
+        folder = path;
+        d.Cancel();
+    }));
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(lstrcmpiA(folder.c_str(), databases.c_str()), 0) << folder;
+    theApp.WriteProfileString(LQ5_SECTION_APPLICATION_OPTIONS, nullptr, nullptr);
+    RemoveDirectoryA(databases.c_str());
+    RemoveDirectoryA(program.c_str());
 }
 
 // A simple host step: takes every record, the dialog's text for each.
