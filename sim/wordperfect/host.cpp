@@ -5,6 +5,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace simwp {
@@ -157,6 +158,7 @@ void Host::Reset()
     m_faults.clear();
     giveReplies = true;
     listItemsAnsi = false;
+    copyLead.clear();
     onCall = nullptr;
 }
 
@@ -248,6 +250,10 @@ std::string LoggedCall::Describe() const
             out += '*';
         } else if (p.type == 'Q' || p.type == 'R' || p.type == 'N') {
             out += p.value ? "\"" + p.text + "\"" : std::string("0");
+        } else if (p.type == 'J') {
+            char hex[24];
+            snprintf(hex, sizeof hex, "%08X%08X", unsigned(p.high), unsigned(p.value));
+            out += hex;
         } else if (p.type == '^') {
             out += "[" + std::to_string(p.text.size()) + "]";
         } else {
@@ -316,17 +322,23 @@ LRESULT Host::OnToken(const void* sendAddress)
         return call.result;
     }
 
-    for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
-        if ((it->token == 0 || it->token == call.token) && --it->remaining == 0) {
-            const Fault fault = *it;
-            m_faults.erase(it);
-            if (!fault.run) {
-                call.result = fault.result;
-                log.push_back(call);
-                return fault.result;
-            }
-            call.result = fault.result;
-            break;
+    // Every fault counts the call; the first that reaches its call answers it.
+    bool faulted = false;
+    Fault fault{};
+    for (auto it = m_faults.begin(); it != m_faults.end();) {
+        if ((it->token == 0 || it->token == call.token) && --it->remaining == 0 && !faulted) {
+            faulted = true;
+            fault = *it;
+            it = m_faults.erase(it);
+            continue;
+        }
+        ++it;
+    }
+    if (faulted) {
+        call.result = fault.result;
+        if (!fault.run) {
+            log.push_back(call);
+            return fault.result;
         }
     }
 
@@ -386,7 +398,10 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
     case 12: {
         if (!d.HasSelection())
             return 0;
-        const std::vector<uint8_t> fragment = d.Fragment(d.SelStart(), d.SelEnd());
+        std::vector<uint8_t> fragment = d.Fragment(d.SelStart(), d.SelEnd());
+        fragment.insert(fragment.begin() + 34, copyLead.begin(), copyLead.end());
+        const uint32_t following = uint32_t(fragment.size() - 4);
+        memcpy(fragment.data(), &following, 4);
         HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, fragment.size());
         memcpy(GlobalLock(memory), fragment.data(), fragment.size());
         GlobalUnlock(memory);

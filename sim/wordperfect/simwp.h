@@ -173,6 +173,9 @@ public:
     bool giveReplies = true;
     // GetListItem answers with ANSI text (reply field 0x1C = 0x8A).
     bool listItemsAnsi = false;
+    // Bytes put at the start of the document area of every copied fragment (other codes
+    // before the one copied).
+    std::vector<uint8_t> copyLead;
     // Runs before each checked call.
     std::function<void(const LoggedCall&)> onCall;
     size_t OutstandingReplies() const { return m_replies.size(); }

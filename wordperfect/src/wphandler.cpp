@@ -49,11 +49,11 @@ const CommandRow kCommands[wpcCount] = {
 
 BOOL IsRegistered(int command) { return command == wpcPopup || kCommands[command].entry; }
 
-// The add-in's popup, top to bottom; wpcCount stands for a separator.
-const int kMenuOrder[] = {
-    wpcInsertCitation, wpcInsertMarked, wpcRecallLastSearch, wpcScanDocument,
-    wpcGenerateBibliography, wpcCount, wpcPrevUnlinked, wpcNextUnlinked,
-    wpcUnformatCitations, wpcRevertToOriginalText, wpcCount, wpcHelp,
+// The add-in's popup, top to bottom, in groups parted by separators.
+const int kMenuGroups[][5] = {
+    {wpcInsertCitation, wpcInsertMarked, wpcRecallLastSearch, wpcScanDocument, wpcGenerateBibliography},
+    {wpcPrevUnlinked, wpcNextUnlinked, wpcUnformatCitations, wpcRevertToOriginalText, -1},
+    {wpcHelp, -1, -1, -1, -1},
 };
 
 constexpr DWORD kStyleCommand = 6;
@@ -139,12 +139,18 @@ void BuildMenu(const BYTE* block)
     const WPSharedCode& code = SharedCode();
     const DWORD popup = g_commandIds[wpcPopup];
     code.MenuCreatePopup(menu, popup, kPopupFlags);
+    // A separator stands only between two groups that show a command.
     DWORD position = 0;
-    for (int command : kMenuOrder) {
-        if (command == wpcCount)
-            code.MenuItemInsert(menu, popup, kMenuItemSeparator, position++, 0, 0, 0, 0);
-        else if (IsRegistered(command))
+    for (const auto& group : kMenuGroups) {
+        bool separated = position == 0;
+        for (int command : group) {
+            if (command < 0 || !IsRegistered(command))
+                continue;
+            if (!separated)
+                code.MenuItemInsert(menu, popup, kMenuItemSeparator, position++, 0, 0, 0, 0);
+            separated = true;
             code.MenuItemInsert(menu, popup, kMenuItemCommand, position++, g_commandIds[command], 0, 0, 0);
+        }
     }
     code.MenuItemInsert(menu, kWpMainMenu, kMenuItemPopup, 0, popup, 0, 0, 0);
     code.MenuItemInsert(menu, kWpMainMenu, kMenuItemSeparator, 1, 0, 0, 0, 0);
