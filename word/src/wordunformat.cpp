@@ -1,0 +1,97 @@
+// Unformat Citations.
+#include "wordunformat.h"
+
+#include "afxapp.h"
+#include "citation.h"
+#include "paths.h"
+#include "scanrevertdlg.h"
+#include "settings.h"
+#include "wordfields.h"
+#include "wordframes.h"
+
+namespace {
+constexpr UINT IDP_DATABASE_MOVED = 22019;
+}  // namespace
+
+void __cdecl LQ5UnformatCitations()
+{
+    RunWordCommand(TRUE, [] {
+        CWordUnformatOperation unformat;
+        unformat.Run();
+    });
+}
+
+CWordUnformatOperation::CWordUnformatOperation() = default;
+
+CWordUnformatOperation::~CWordUnformatOperation() = default;
+
+BOOL CWordUnformatOperation::Begin() { return m_search.Initialize() && ConfirmUnformat(); }
+
+BOOL CWordUnformatOperation::ConfirmUnformat()
+{
+    CWordWaitCursorPause pause;
+    CUnformatDlg dlg;
+    return dlg.DoModal() == IDOK;
+}
+
+BOOL CWordUnformatOperation::CheckDatabase(CCitation& citation)
+{
+    const CString path = citation.m_record.m_databasePath;
+    if (::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
+        return TRUE;
+    CString key = path;
+    key.MakeLower();
+    CString moved;
+    if (m_movedDatabases.Lookup(key, moved)) {
+        citation.m_record.m_databasePath = moved;
+        return TRUE;
+    }
+    CString chosen;
+    {
+        CPromptFrame prompt(m_bUserFieldCodes);
+        CString format, message;
+        format.LoadString(IDP_DATABASE_MOVED);
+        message.Format(format, path.c_str());
+        if (AfxMessageBox(message, MB_OKCANCEL) != IDOK)
+            return FALSE;
+        if (!BrowseForDatabase(path, chosen))
+            return FALSE;
+        m_movedDatabases.SetAt(key, chosen);
+        for (int i = 0; i < theRecentDatabases.GetSize(); ++i)
+            if (theRecentDatabases[i].CompareNoCase(path) == 0) {
+                theRecentDatabases.Remove(i);
+                break;
+            }
+        theRecentDatabases.Add(chosen);
+    }
+    citation.m_record.m_databasePath = chosen;
+    return TRUE;
+}
+
+BOOL CWordUnformatOperation::ProcessItem(int* changed)
+{
+    CCitation citation;
+    if (!ReadCitationOrSkip(citation))
+        return TRUE;
+    if (!CheckDatabase(citation))
+        return FALSE;
+    try {
+        const CStyledText visible = m_search.FormatCitation(short(theDefaultCitationFormat.Get()),
+                                                            citation.m_record,
+                                                            citation.m_temporaryText.GetText());
+        WriteCitationFields(CCitation(visible, citation.m_record, citation.m_temporaryText));
+    } catch (CException*) {
+        // A citation that shows nothing would be lost from sight: it shows its temporary text
+        // in braces, selected, while the error ends the command.
+        if (citation.m_formattedText.IsEmpty())
+            RestoreDropping([&] {
+                WriteCitationFields(CCitation(CStyledText("{") + citation.m_temporaryText + CStyledText("}"),
+                                              citation.m_record, citation.m_temporaryText));
+                theWordAPI.Find(g_strQuoteFindText, 1, 0, 0, 0, 0, 0, 0, 0);
+            });
+        throw;
+    }
+    *changed = 1;
+    ++m_nCount;
+    return TRUE;
+}

@@ -1,0 +1,340 @@
+// The citation walker and Revert to Original Text.
+#include "wordwalk.h"
+
+#include "afxapp.h"
+#include "citation.h"
+#include "identifying_text.h"
+#include "scanrevertdlg.h"
+#include "worddocvars.h"
+#include "wordfields.h"
+#include "wordframes.h"
+
+namespace {
+
+enum : UINT {
+    IDS_STATUS_FORMAT = 56,
+    IDS_FINISHED_SELECTION = 48,
+    IDS_FINISHED_STORY = 50,
+    IDS_STORY_DOCUMENT = 51,
+    IDS_STORY_FOOTNOTES = 52,
+    IDS_STORY_ENDNOTES = 53,
+    IDS_STORY_ANNOTATIONS = 54,
+};
+
+constexpr int kSaveEvery = 100;
+// Messages run between two items before the walk goes on regardless: a window that never
+// validates itself must not hold the walk.
+constexpr int kMostMessagesBetweenItems = 1000;
+
+// One message through the application's pump (a plain pump without an application). FALSE at
+// the end of the message loop; WM_QUIT stays posted.
+BOOL PumpOneMessage()
+{
+    if (CWinApp* app = AfxGetApp())
+        return app->PumpMessage();
+    MSG msg;
+    const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+    if (got == 0)
+        ::PostQuitMessage(int(msg.wParam));
+    if (got == 0 || got == -1)
+        return FALSE;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+    return TRUE;
+}
+
+// Field-code display and the 0x00CC switch shown for one story's walk.
+struct CStoryWalkSwitches {
+    CDialogFieldSwitch dialogField{1};
+    CFieldCodeSwitch codes{TRUE};
+};
+
+void CollapseAt(long at) { theWordAPI.SetSelection(at, at); }
+
+// A /pt or /ft text as the parser reads it back: quoted when it holds a blank.
+CString QuoteModifierText(const CString& text)
+{
+    if (text.Find(' ') < 0)
+        return text;
+    const char quote = text.Find('"') >= 0 ? '\'' : '"';
+    return CString(quote) + text + CString(quote);
+}
+
+}  // namespace
+
+// ---- the walker
+
+CWordCitationOperation::CWordCitationOperation() { m_strStatusFormat.LoadString(IDS_STATUS_FORMAT); }
+
+CWordCitationOperation::~CWordCitationOperation() = default;
+
+BOOL CWordCitationOperation::ProcessItem(int*) { return TRUE; }
+
+BOOL CWordCitationOperation::Run()
+{
+    theWordAPI.SetWaitCursor(1);
+    BOOL begun = FALSE;
+    try {
+        begun = Begin();
+    } catch (CException*) {
+        RestoreDropping([] { theWordAPI.SetWaitCursor(0); });
+        throw;
+    }
+    if (!begun) {
+        theWordAPI.SetWaitCursor(0);
+        return FALSE;
+    }
+
+    CWalkFrame frame(CWalkFrame::citationWalk);
+    m_bPeriodicSave = frame.m_bPeriodicSave;
+    UINT message = IDS_FINISHED_STORY, insert = IDS_STORY_DOCUMENT;
+    BOOL completed;
+    if (theWordAPI.GetSelStart() != theWordAPI.GetSelEnd()) {
+        message = IDS_FINISHED_SELECTION;
+        insert = 0;
+        completed = WalkSelection();
+    } else if (theWordAPI.GetSelectionInfo(35) == -1) {
+        insert = IDS_STORY_FOOTNOTES;
+        completed = WalkStory();
+    } else if (theWordAPI.GetSelectionInfo(36) == -1) {
+        insert = IDS_STORY_ENDNOTES;
+        completed = WalkStory();
+    } else if (theWordAPI.GetSelectionInfo(26) == -1) {
+        insert = IDS_STORY_ANNOTATIONS;
+        completed = WalkStory();
+    } else {
+        completed = WalkDocument();
+    }
+    if (completed && m_bEndMessage)
+        ShowEndMessage(message, insert);
+    End();
+    return completed;
+}
+
+BOOL CWordCitationOperation::WalkStory()
+{
+    m_bUserFieldCodes = theWordAPI.AreFieldCodesShown();
+    CStoryWalkSwitches switches;
+    CollapseAt(0);
+    FindFirst();
+    while (theWordAPI.FindFound()) {
+        int changed = 0;
+        if (!ProcessItem(&changed) || !AfterItem(changed))
+            return FALSE;
+        FindNext();
+    }
+    EndRange();
+    return TRUE;
+}
+
+BOOL CWordCitationOperation::WalkSelection()
+{
+    long rangeStart, rangeEnd;
+    theWordAPI.GetSelection(rangeStart, rangeEnd);
+    CollapseAt(rangeStart);
+    m_bUserFieldCodes = theWordAPI.AreFieldCodesShown();
+    CStoryWalkSwitches switches;
+
+    long lastEnd = -1;  // end of the last item processed
+    FindFirst();
+    while (theWordAPI.FindFound()) {
+        long itemStart, itemEnd;
+        theWordAPI.GetSelection(itemStart, itemEnd);
+        if (itemEnd > rangeEnd && !ContinuesSelection(lastEnd >= 0 ? lastEnd : rangeEnd))
+            break;
+        int changed = 0;
+        if (!ProcessItem(&changed))
+            return FALSE;
+        if (changed) {
+            const long newEnd = theWordAPI.GetSelEnd();
+            rangeEnd += newEnd - itemEnd;
+            itemEnd = newEnd;
+        }
+        lastEnd = itemEnd;
+        if (!AfterItem(changed))
+            return FALSE;
+        FindNext();
+    }
+    EndRange();
+    CollapseAt(lastEnd >= 0 ? lastEnd : rangeEnd);
+    return TRUE;
+}
+
+BOOL CWordCitationOperation::ContinuesSelection(long previousEnd)
+{
+    if (m_bUserFieldCodes || theWordAPI.GetSelStart() != previousEnd)
+        return FALSE;
+    CCitation citation;
+    return ReadCitationOrSkip(citation) && citation.m_formattedText.IsEmpty();
+}
+
+BOOL CWordCitationOperation::WalkDocument()
+{
+    if (!WalkStory())
+        return FALSE;
+    // The end message shows the main text as the user keeps it.
+    struct KeepUserCodes {
+        BOOL& flag;
+        BOOL kept;
+        ~KeepUserCodes() { flag = kept; }
+    } keep{m_bUserFieldCodes, m_bUserFieldCodes};
+    CNotesPaneState panes;
+    if (panes.State().footnotesPresent) {
+        CNotesPaneState::EnterFootnotes();
+        if (!WalkStory())
+            return FALSE;
+    }
+    if (panes.State().endnotesPresent) {
+        CNotesPaneState::EnterEndnotes();
+        if (!WalkStory())
+            return FALSE;
+    }
+    // Annotations are never present for this add-in.
+    return TRUE;
+}
+
+BOOL CWordCitationOperation::AfterItem(BOOL changed)
+{
+    MSG msg;
+    for (int n = 0; n < kMostMessagesBetweenItems && ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE); ++n) {
+        // Esc stays in the queue, for Word.
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
+            return FALSE;
+        if (!PumpOneMessage())
+            return FALSE;
+    }
+    if (changed && m_bPeriodicSave && m_nCount % kSaveEvery == 0 &&
+        !theWordAPI.GetDocumentFileName(0).IsEmpty())
+        theWordAPI.SaveDocument();
+    CString status;
+    status.Format(m_strStatusFormat, m_nCount);
+    theWordAPI.SetStatusBarText(status);
+    return TRUE;
+}
+
+void CWordCitationOperation::ShowEndMessage(UINT messageId, UINT insertId)
+{
+    CPromptFrame prompt(m_bUserFieldCodes);
+    CString insert, text;
+    if (insertId)
+        insert.LoadString(insertId);
+    AfxFormatString1(text, messageId, insert);
+    AfxMessageBox(text, MB_OK | MB_ICONQUESTION);
+}
+
+void FindNextQuoteField() { theWordAPI.Find(g_strQuoteFindText, 0, 0, 0, 0, 0, 0, 0, 0); }
+
+BOOL ReadCitationOrSkip(CCitation& citation)
+{
+    long start, end;
+    theWordAPI.GetSelection(start, end);
+    try {
+        return ReadCitationField(citation);
+    } catch (CArchiveException* e) {
+        e->Delete();
+    } catch (CMemoryException* e) {
+        // A damaged length asked for more than there is.
+        e->Delete();
+    }
+    theWordAPI.SetSelection(start, end);
+    return FALSE;
+}
+
+// ---- Revert to Original Text
+
+void __cdecl LQ5RevertToOriginalText()
+{
+    RunWordCommand(TRUE, [] {
+        CWordRevertOperation revert;
+        revert.Run();
+    });
+}
+
+CWordRevertOperation::CWordRevertOperation() = default;
+
+CWordRevertOperation::~CWordRevertOperation() = default;
+
+BOOL CWordRevertOperation::Begin()
+{
+    ReadRevertSettings(m_nRevertFormat, m_strLeftDelimiter, m_strRightDelimiter);
+    CPromptFrame prompt(m_bUserFieldCodes);
+    CRevertDlg dlg;
+    dlg.m_nRevertFormat = m_nRevertFormat;
+    dlg.m_strLeftDelimiter = m_strLeftDelimiter;
+    dlg.m_strRightDelimiter = m_strRightDelimiter;
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    m_nRevertFormat = dlg.m_nRevertFormat;
+    m_strLeftDelimiter = dlg.m_strLeftDelimiter;
+    m_strRightDelimiter = dlg.m_strRightDelimiter;
+    return TRUE;
+}
+
+void CWordRevertOperation::End() { WriteRevertSettings(m_nRevertFormat, m_strLeftDelimiter, m_strRightDelimiter); }
+
+BOOL CWordRevertOperation::ProcessItem(int* changed)
+{
+    CCitation citation;
+    if (!ReadCitationOrSkip(citation))
+        return TRUE;
+    CString text = MakeRevertText(citation, m_nRevertFormat);
+    if (!m_bRevertAll) {
+        switch (ConfirmRevert(text)) {
+        case IDOK:
+            break;
+        case IDREVERT_ALL:
+            m_bRevertAll = TRUE;
+            break;
+        case IDSKIP:
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+    ReplaceCitation(text);
+    *changed = 1;
+    return TRUE;
+}
+
+int CWordRevertOperation::ConfirmRevert(CString& text)
+{
+    CConfirmRevertDlg dlg;
+    dlg.m_strText = text;
+    const int button = int(dlg.DoModal());
+    if (button == IDOK || button == IDREVERT_ALL)
+        text = dlg.m_strText;
+    return button;
+}
+
+void CWordRevertOperation::ReplaceCitation(const CString& text)
+{
+    long start, end;
+    theWordAPI.GetSelection(start, end);
+    CollapseAt(end);
+    theWordAPI.InsertText(m_strLeftDelimiter + text + m_strRightDelimiter);
+    const long after = theWordAPI.GetSelStart();
+    theWordAPI.SetSelection(start, end);
+    theWordAPI.DeleteSelection();
+    CollapseAt(after - (end - start));
+    ++m_nCount;
+}
+
+CString MakeRevertText(const CCitation& citation, int revertFormat)
+{
+    const CString& temporary = citation.m_temporaryText.GetText();
+    if (revertFormat == 0)
+        return temporary;
+    const int hash = temporary.Find('#');
+    CString text = hash >= 0 ? temporary.Mid(hash) : temporary;
+    CCitationSpec spec;
+    ParseIdentifyingText(temporary, spec);
+    if (!spec.m_ptText.IsEmpty())
+        text += " /pt " + QuoteModifierText(spec.m_ptText);
+    if (!spec.m_ftText.IsEmpty())
+        text += " /ft " + QuoteModifierText(spec.m_ftText);
+    if (spec.m_dFlag)
+        text += " /d";
+    if (spec.m_hFlag)
+        text += " /h";
+    return text;
+}
