@@ -1,0 +1,354 @@
+// The add-in library itself, loaded with LoadLibrary by the simulated WordPerfect: the seven
+// handler exports, the hand-shake, the shared code of each version, command registration, the
+// menu, notification routing, the enable answers and the clean-up.
+#include "wp_fixture.h"
+
+#include "dialogdriver.h"
+#include "regfixture.h"
+
+#include <cstring>
+
+#ifndef LQ5_WP_SHARED_SET
+#define LQ5_WP_SHARED_SET "standard"
+#endif
+
+namespace {
+
+std::string Text(const uint16_t* text) { return FromWP(text); }
+
+class Handler : public WPTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The library reads and writes the profile at load and unload: leave it as found.
+        s_registry = new lq5test::RegistrySnapshot(lq5test::kProfileKey);
+        s_module = LoadLibraryA(WinePath(LQ5WP32_PATH).c_str());
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_module)
+            FreeLibrary(s_module);
+        delete s_registry;
+    }
+    void SetUp() override
+    {
+        WPTest::SetUp();
+        ASSERT_NE(s_module, nullptr) << "LoadLibrary failed";
+        handler = simwp::Handler::FromModule(s_module);
+        ASSERT_TRUE(handler.Complete());
+    }
+    // Becomes WordPerfect `version` and connects the add-in.
+    DWORD Connect(int version, ATOM caller = 0, bool loadShared = true)
+    {
+        host.Start(version, LQ5_WP_SHARED_SET, loadShared);
+        host.Reset();
+        m_connected = true;
+        return host.Connect(handler, caller);
+    }
+    void TearDown() override
+    {
+        if (m_connected)
+            EXPECT_EQ(host.Disconnect(), 1u);
+        WPTest::TearDown();
+    }
+    uint16_t Id(const char* name) const { return host.CommandId(name); }
+
+    static HMODULE s_module;
+    static lq5test::RegistrySnapshot* s_registry;
+    simwp::Handler handler;
+    lq5test::DialogDriver driver;
+    bool m_connected = false;
+};
+HMODULE Handler::s_module = nullptr;
+lq5test::RegistrySnapshot* Handler::s_registry = nullptr;
+
+#ifndef LQ5_WP_MISSING_FUNCTION
+
+TEST_F(Handler, VersionAndTimeStampAnswers)
+{
+    EXPECT_EQ(handler.Version(), DWORD(MAKELONG(1, LOWORD(reinterpret_cast<uintptr_t>(s_module)))));
+    EXPECT_EQ(handler.TimeStamp(), 0u);
+}
+
+TEST_F(Handler, TheLibrarysAtomLivesFromEntryToExit)
+{
+    ASSERT_EQ(Connect(10), 1u);
+    EXPECT_NE(host.senderAtom, 0) << "TPHEntry adds an atom named after the library's file";
+    char name[64] = {};
+    GlobalGetAtomNameA(host.senderAtom, name, sizeof name);
+    EXPECT_EQ(std::string(name).rfind("Lq5wp32", 0), 0u) << name;
+    EXPECT_EQ(host.Disconnect(), 1u);
+    m_connected = false;
+    EXPECT_EQ(GlobalFindAtomA(name), 0) << "TPHExit deletes it";
+    EXPECT_EQ(host.handlerLog, (std::vector<std::string>{"TPHEntry", "TPHCompatibility", "TPHVersion",
+                                                         "TPHTimeStamp", "TPHExit"}));
+}
+
+struct CallerRow {
+    const char* atomName;
+    DWORD result;
+};
+
+TEST_F(Handler, OnlyACallerNamedWordPerfectIsServed)
+{
+    const CallerRow rows[] = {
+        {"WordPerfect", 1}, {"wordperfect", 1}, {"WORDPERFECT", 1},
+        {"WordPerfectX", 0}, {"WordPerfect 10", 0}, {"Word", 0},
+    };
+    for (const CallerRow& row : rows) {
+        SCOPED_TRACE(row.atomName);
+        const ATOM caller = GlobalAddAtomA(row.atomName);
+        EXPECT_EQ(Connect(10, caller), row.result);
+        if (row.result)
+            EXPECT_NE(Id("Lorvane5.Help"), 0);
+        else
+            EXPECT_EQ(host.shared->logCount, 0) << "a refused caller binds and registers nothing";
+        EXPECT_EQ(host.Disconnect(), 1u);
+        GlobalDeleteAtom(caller);
+    }
+    m_connected = false;
+    EXPECT_TRUE(driver.Shown().empty());
+}
+
+struct VersionRow {
+    int version;
+    const char* shared;
+    const char* strings;
+};
+
+TEST_F(Handler, TheSharedCodeOfEachVersionIsBound)
+{
+    // Version 9's string library exports only the decorated names.
+    const VersionRow rows[] = {
+        {11, "pfit100.dll", "wstr10.dll"}, {10, "pfit100.dll", "wstr10.dll"},
+        {9, "pfit90.dll", "wstr9.dll"}, {8, "pfit80.dll", nullptr}, {7, "shwin70.dll", nullptr},
+        {0x0A09, "pfit90.dll", "wstr9.dll"},  // only the low byte chooses
+    };
+    for (const VersionRow& row : rows) {
+        SCOPED_TRACE(row.version);
+        ASSERT_EQ(Connect(row.version), 1u);
+        ASSERT_NE(host.shared, nullptr);
+        EXPECT_STREQ(host.shared->library, row.shared);
+        if (row.strings)
+            EXPECT_NE(GetModuleHandleA(row.strings), nullptr);
+        // The texts went through the bound string conversion.
+        const uint16_t id = Id("Lorvane5.Help");
+        EXPECT_GE(id, 0xD000);
+        EXPECT_LE(id, 0xD3FF);
+        EXPECT_EQ(host.Notify(61196, {{'I', 0}}), 0u);
+        EXPECT_EQ(host.Disconnect(), 1u);
+    }
+    m_connected = false;
+}
+
+TEST_F(Handler, CommandsAreRegisteredUnderWordPerfectsAtomAndGetTemporaryIds)
+{
+    ASSERT_EQ(Connect(10), 1u);
+    const simwp::SharedState& s = *host.shared;
+    // The popup and Help; the other commands join as their bodies are built.
+    ASSERT_EQ(s.entryCount, 2);
+    EXPECT_EQ(Text(s.entries[0].name), "Lorvane5.Qset");
+    EXPECT_EQ(Text(s.entries[1].name), "Lorvane5.Help");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(s.entries[i].atom, DWORD(host.atom));
+
+    ASSERT_EQ(s.thetaCount, 2);
+    const simwp::SharedTheta& popup = s.thetas[0];
+    EXPECT_EQ(Text(popup.menuText), "&Lorvane 5");
+    EXPECT_EQ(Text(popup.shortText), "&Lorvane 5");
+    EXPECT_EQ(Text(popup.description), "Manage in-text citations and reference lists");
+    EXPECT_EQ(popup.style, 0u);
+    EXPECT_EQ(popup.bitmap, nullptr);
+    const simwp::SharedTheta& help = s.thetas[1];
+    EXPECT_EQ(Text(help.menuText), "&Help");
+    EXPECT_EQ(Text(help.shortText), "Help");
+    EXPECT_EQ(Text(help.description), "Displays the online documentation.");
+    EXPECT_EQ(help.style, 6u);
+    EXPECT_NE(help.bitmap, nullptr) << "bitmap 134 of the library";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(s.thetas[i].otherArgs, 0u);
+        EXPECT_TRUE(s.thetas[i].destroyed) << "WordPerfect keeps its own copy once it has an id";
+    }
+    const std::string atom = std::to_string(host.atom);
+    EXPECT_EQ(SharedLog(&s), (std::vector<std::string>{
+                                 "WpidThetaCreate style=0 bitmap=0", "WpidDynaThetaAdd atom=" + atom,
+                                 "WpidDynaThetaListGetTempID atom=" + atom + " -> D000", "WpidThetaDestroy",
+                                 "WpidThetaCreate style=6 bitmap=1", "WpidDynaThetaAdd atom=" + atom,
+                                 "WpidDynaThetaListGetTempID atom=" + atom + " -> D001", "WpidThetaDestroy"}));
+}
+
+TEST_F(Handler, AFailedRegistrationKeepsItsIdAndItsCommandObject)
+{
+    host.Start(10);
+    strcpy(host.shared->failName, "Lorvane5.Help");
+    host.Reset();
+    m_connected = true;
+    ASSERT_EQ(host.Connect(handler), 1u);
+    EXPECT_EQ(host.shared->entries[1].id, 0xD408);
+    EXPECT_FALSE(host.shared->thetas[1].destroyed);
+    EXPECT_TRUE(driver.Shown().empty()) << "not reported";
+}
+
+TEST_F(Handler, ACommandObjectThatCannotBeMadeIsNotAdded)
+{
+    host.Start(10);
+    host.shared->failCreateAt = 1;
+    host.Reset();
+    m_connected = true;
+    ASSERT_EQ(host.Connect(handler), 1u);
+    ASSERT_EQ(host.shared->entryCount, 1) << "only Help was added";
+    EXPECT_EQ(Text(host.shared->entries[0].name), "Lorvane5.Help");
+}
+
+TEST_F(Handler, MissingSharedCodeIsReportedAndNothingIsRegistered)
+{
+    // WordPerfect 8 without its shared-code library anywhere the loader looks.
+    driver.Expect(lq5test::Box(22025).Press(IDOK));
+    EXPECT_EQ(Connect(8, 0, false), 0u);
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(GetModuleHandleA("pfit80.dll"), nullptr);
+}
+
+TEST_F(Handler, TheMenuNotificationBuildsThePopupOnce)
+{
+    ASSERT_EQ(Connect(10), 1u);
+    BYTE record[16] = {};
+    EXPECT_EQ(host.Notify(61196, {{'I', uint32_t(uintptr_t(record))}}), 0u);
+    const simwp::SharedState& s = *host.shared;
+    const DWORD popup = Id("Lorvane5.Qset"), help = Id("Lorvane5.Help");
+    ASSERT_EQ(s.menuCount, 4);
+    EXPECT_TRUE(s.menu[0].createPopup);
+    EXPECT_EQ(s.menu[0].popupId, popup);
+    EXPECT_EQ(s.menu[0].flags, 0x10u);
+    struct Item {
+        DWORD popupId, flags, position, commandId;
+    };
+    const Item items[] = {{popup, 0x400, 0, help}, {0xA612, 0x410, 0, popup}, {0xA612, 0xC00, 1, 0}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const simwp::SharedMenuCall& call = s.menu[i + 1];
+        EXPECT_FALSE(call.createPopup);
+        EXPECT_EQ(call.menu, record);
+        EXPECT_EQ(call.popupId, items[i].popupId);
+        EXPECT_EQ(call.flags, items[i].flags);
+        EXPECT_EQ(call.position, items[i].position);
+        EXPECT_EQ(call.commandId, items[i].commandId);
+        EXPECT_EQ(call.otherArgs, 0u);
+    }
+
+    // A menu record that says no popup gets none.
+    const uint32_t noPopup = 0x20000000;
+    memcpy(record + 8, &noPopup, 4);
+    EXPECT_EQ(host.Notify(61196, {{'I', uint32_t(uintptr_t(record))}}), 0u);
+    EXPECT_EQ(s.menuCount, 4);
+}
+
+// Stands in for the help engine's window, which WinHelp finds by its class.
+struct HelpEngine {
+    static inline UINT command = 0;
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_COPYDATA) {
+            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            command = *reinterpret_cast<const WORD*>(static_cast<const BYTE*>(data->lpData) + 2);
+            return TRUE;
+        }
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+    HelpEngine()
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "MS_WINHELP";
+        RegisterClassA(&wc);
+        hwnd = CreateWindowExA(0, "MS_WINHELP", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+        command = 0;
+    }
+    ~HelpEngine() { DestroyWindow(hwnd); }
+    HWND hwnd;
+};
+
+struct RouteRow {
+    const char* name;
+    uint16_t token;  // 0: the Help command's id
+    DWORD result;
+};
+
+TEST_F(Handler, NotificationsAreRoutedByToken)
+{
+    ASSERT_EQ(Connect(10), 1u);
+    HelpEngine engine;
+    EXPECT_EQ(host.Notify(Id("Lorvane5.Help")), 1u);
+    EXPECT_EQ(HelpEngine::command, UINT(HELP_FINDER));
+    HelpEngine::command = 0;
+    const RouteRow rows[] = {
+        {"the popup's id", Id("Lorvane5.Qset"), 0},
+        {"an id nobody has", 0xD3FF, 0},
+        {"a user's Copy without a selection", 12, 0},
+        {"a style deletion", 218, 0},
+        {"a style edit", 226, 0},
+        {"the first toolbar notification", 33394, 0},
+        {"a later one without a hot key", 33394, 0},
+        {"another token", 4711, 0},
+    };
+    for (const RouteRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(host.Notify(row.token), row.result);
+    }
+    EXPECT_EQ(HelpEngine::command, 0u) << "no command ran";
+    EXPECT_TRUE(host.log.empty()) << "no product command was sent";
+}
+
+TEST_F(Handler, TheToolbarNameNotificationIsReadAndAnswersZero)
+{
+    ASSERT_EQ(Connect(10), 1u);
+    const std::u16string name = u"lorvane 5";
+    BYTE record[8] = {};
+    const uint32_t address = uint32_t(uintptr_t(name.c_str()));
+    memcpy(record + 2, &address, 4);
+    EXPECT_EQ(host.Notify(61194, {{'I', uint32_t(uintptr_t(record))}}), 0u);
+    // A record without a name is ignored.
+    BYTE empty[8] = {};
+    EXPECT_EQ(host.Notify(61194, {{'I', uint32_t(uintptr_t(empty))}}), 0u);
+}
+
+TEST_F(Handler, EnableAnswers)
+{
+    ASSERT_EQ(Connect(10), 1u);
+    EXPECT_EQ(host.Validate(Id("Lorvane5.Help")), 1u);
+    EXPECT_EQ(host.Validate(Id("Lorvane5.Qset")), 0u);
+    EXPECT_EQ(host.Validate(4711), 0u);
+    EXPECT_TRUE(host.log.empty()) << "Help is enabled without asking WordPerfect";
+}
+
+TEST_F(Handler, ExitFreesTheSharedCodeAndKeepsTheStringLibrary)
+{
+    ASSERT_EQ(Connect(10), 1u);
+    EXPECT_EQ(host.Disconnect(), 1u);
+    m_connected = false;
+    host.Start(9);  // the host lets go of its own references to version 10's libraries
+    EXPECT_EQ(GetModuleHandleA("pfit100.dll"), nullptr);
+    EXPECT_NE(GetModuleHandleA("wstr10.dll"), nullptr);
+}
+
+#else
+
+TEST_F(Handler, AMissingFunctionRefusesTheBindingCleanly)
+{
+    driver.Expect(lq5test::Box(22025).Press(IDOK));
+    EXPECT_EQ(Connect(10), 0u);
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(host.shared->logCount, 0) << "no shared-code function was called";
+    // Notifications after the refusal touch nothing.
+    BYTE record[16] = {};
+    EXPECT_EQ(host.Notify(61196, {{'I', uint32_t(uintptr_t(record))}}), 0u);
+    EXPECT_EQ(host.Notify(0xD000), 0u);
+    EXPECT_EQ(host.Validate(0xD000), 0u);
+    EXPECT_EQ(host.shared->logCount, 0);
+}
+
+#endif
+
+}  // namespace
