@@ -92,9 +92,12 @@ TEST_F(Entry, CommandErrorsAreReportedOnceAndGoNoFurther)
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(GetWordCommandDepth(), 0);
+    // Error 7 has no text of its own: the platform's fallback is shown, once.
     host.Inject(0x8012, 1, 7);
+    driver.Expect(lq5test::Box("No error message is available.").Press(IDOK));
     RunWordCommand(FALSE, [] { theWordAPI.InsertText("x"); });
-    EXPECT_EQ(driver.MessageBoxes().size(), 1u) << "error 7 shows nothing";
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(driver.MessageBoxes().size(), 2u);
 }
 
 const char kDocument[] =

@@ -51,17 +51,6 @@ struct WordHostRegistration {
         CAddinApp::SetHost(host);
     }
 } g_hostRegistration;
-// Word's errors without a message of their own (error 7) stay silent; every other exception
-// is reported once.
-void ReportWordCommandException(CException* e)
-{
-    if (auto* word = dynamic_cast<WDWordAPIException*>(e)) {
-        char probe[2];
-        if (!word->GetErrorMessage(probe, sizeof probe))
-            return;
-    }
-    ReportCommandException(e);
-}
 }  // namespace
 
 int GetWordCommandDepth() { return g_commandDepth; }
@@ -97,7 +86,7 @@ short __cdecl wdAutoOpen(short documentId)
         }
         return 1;
     } catch (CException* e) {
-        ReportWordCommandException(e);
+        ReportCommandException(e);
         e->Delete();
         return 0;
     } catch (const std::bad_alloc&) {
@@ -145,7 +134,7 @@ void RunWordCommand(BOOL checkHeaderFooter, void (*command)())
         --g_commandDepth;
     } catch (CException* e) {
         --g_commandDepth;
-        ReportWordCommandException(e);
+        ReportCommandException(e);
         e->Delete();
     } catch (const std::bad_alloc&) {
         --g_commandDepth;
