@@ -3,6 +3,8 @@
 
 #include "wordframes.h"
 
+#include <algorithm>
+
 namespace {
 
 // Everything a frame may touch, as Word holds it.
@@ -181,6 +183,30 @@ TEST_F(Frames, OptionsSaverPutsBackWhatItChangedWhenItFailsHalfWay)
     host.Inject(0x00C5, 2, 777);  // setting 208
     EXPECT_EQ(ErrorOf([] { CWordOptionsSaver saver; }), 777);
     EXPECT_TRUE(Now() == before);
+}
+
+TEST_F(Frames, OptionsSaverWritesNothingForAnOptionItCouldNotRead)
+{
+    // (dialog command, its nth call): the reads and sets of the five options in turn.
+    const std::pair<int, int> failures[] = {{0x00E0, 1}, {0x00E0, 3}, {0x00C5, 1}, {0x00C5, 3},
+                                            {0x00CB, 1}, {0x00E0, 4}, {0x00CB, 2}};
+    for (const auto& [command, nth] : failures) {
+        SCOPED_TRACE(testing::Message() << std::hex << command << " call " << nth);
+        host.Reset();
+        host.dialogFields[{0x00C5, 673}] = 5;
+        const Settings before = Now();
+        host.Inject(command, nth, 778);
+        EXPECT_EQ(ErrorOf([] { CWordOptionsSaver saver; }), 778);
+        EXPECT_TRUE(Now() == before);
+        const auto& log = host.log;
+        const auto failed = std::find_if(log.begin(), log.end(),
+                                         [](const simword::LoggedCall& c) { return c.error == 778; });
+        ASSERT_NE(failed, log.end());
+        if (failed->option == 0)
+            for (auto call = failed + 1; call != log.end(); ++call)
+                EXPECT_NE(call->args[0].field, failed->args[0].field)
+                    << "the unread option is written: " << call->Describe();
+    }
 }
 
 }  // namespace

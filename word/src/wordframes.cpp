@@ -6,16 +6,17 @@ const CWordOptionsSaver::Option CWordOptionsSaver::kOptions[5] = {
 
 CWordOptionsSaver::CWordOptionsSaver()
 {
-    int done = 0;
+    int read = 0;  // options whose value was read, and so may have been changed
     try {
-        for (; done < 5; ++done) {
-            const Option& o = kOptions[done];
-            m_saved[done] = theWordAPI.GetDialogField(o.command, o.field);
+        for (const Option& o : kOptions) {
+            m_saved[read] = theWordAPI.GetDialogField(o.command, o.field);
+            ++read;
             theWordAPI.SetDialogField(o.command, o.field, o.value);
         }
     } catch (CException*) {
-        // The destructor will not run: put back what was already changed.
-        Restore(done + 1);
+        // The destructor will not run: put back what was already changed. An option whose
+        // read failed was never changed and has no saved value to write.
+        Restore(read);
         throw;
     }
 }
