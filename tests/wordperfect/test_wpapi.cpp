@@ -2,6 +2,8 @@
 // host's strict check, the status rules, WPAPIException and the string conversions.
 #include "wp_fixture.h"
 
+#include "addinapp.h"
+#include "afxwin.h"
 #include "wpapi.h"
 #include "wphandler.h"
 
@@ -392,6 +394,23 @@ TEST_F(Api, ShowToolbarSendsOnlyTheFlagToWordPerfect7)
     Mark();
     theWPAPI.ShowToolbar(TRUE, "Lorvane 5");
     EXPECT_EQ(CallsSinceMark(), std::vector<std::string>{"33512 I1"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Api, WordPerfectsWindowOwnsTheAddinsDialogs)
+{
+    // The first window of the thread whose class begins with "WordPerfect".
+    EXPECT_EQ(FindWordPerfectWindow(), host.window);
+    CWnd* main = theApp.GetMainWnd();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->GetSafeHwnd(), host.window);
+    EXPECT_EQ(CAddinApp::GetHost().databaseMovedPromptId, 22024u);
+    CString prompt;
+    prompt.LoadString(CAddinApp::GetHost().databaseMovedPromptId);
+    EXPECT_EQ(prompt.Left(14), "The database \"");
 }
 
 }  // namespace
