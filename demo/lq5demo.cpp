@@ -13,9 +13,9 @@
 //       selects the first TEXT in the document and runs LQ5InsertCitation. "type" answers the
 //       Insert Citation dialog with TEXT2; "choose" answers Select Matching Record with rows of
 //       the list as it opens (sorted by Ref ID, from 1): "2" or a range "1-3".
-//   marked RECORDS after TEXT
-//       marks RECORDS in the citation manager ("Computing.lqd#12;Sciences.lqd#1"), puts the
-//       insertion point right after TEXT and runs LQ5InsertMarkedReferences.
+//   marked RECORDS at TEXT
+//       marks RECORDS in the citation manager ("Computing.lqd#12;Sciences.lqd#1"), selects the
+//       first TEXT (which the citations replace) and runs LQ5InsertMarkedReferences.
 // Message boxes are shown on the terminal and answered OK (Yes to a question).
 #include "citemgrclsid.h"
 #include "simword.h"
@@ -32,7 +32,7 @@ namespace {
 
 struct Step {
     std::string command;  // "cite" or "marked"
-    std::string text;     // the identifying text, or the text the insertion point follows
+    std::string text;     // the identifying text, or the text the marked records replace
     std::string records;  // marked: the records to mark
     std::string type;     // cite: what to type in the Insert Citation dialog
     int firstRow = 0, lastRow = 0;  // cite: rows to choose (1-based), 0 for none
@@ -84,14 +84,14 @@ bool ParseSession(const char* path, std::vector<Step>& steps)
         if (step.command == "cite") {
             step.text = rest;
         } else if (step.command == "marked") {
-            const size_t after = rest.find(" after ");
-            if (after == std::string::npos) {
+            const size_t at = rest.find(" at ");
+            if (at == std::string::npos) {
                 ok = false;
-                fprintf(stderr, "%s(%d): marked RECORDS after TEXT\n", path, number);
+                fprintf(stderr, "%s(%d): marked RECORDS at TEXT\n", path, number);
                 continue;
             }
-            step.records = rest.substr(0, after);
-            step.text = Trim(rest.substr(after + 7));
+            step.records = rest.substr(0, at);
+            step.text = Trim(rest.substr(at + 4));
         } else {
             ok = false;
             fprintf(stderr, "%s(%d): unknown command \"%s\"\n", path, number, step.command.c_str());
@@ -341,13 +341,20 @@ bool FindVisible(simword::Document& doc, const std::string& text, long& start, l
     return true;
 }
 
-// The records the writer marked in the citation manager (its own control member 1001).
-bool MarkRecords(const std::string& records)
+// The citation manager as the writer has it open: one connection for the whole session keeps
+// it running, so that the records marked in it stay marked.
+IDispatch* ConnectManager()
 {
     IDispatch* manager = nullptr;
     if (FAILED(CoCreateInstance(CLSID_CiteMgrSearch, nullptr, CLSCTX_LOCAL_SERVER | CLSCTX_INPROC_SERVER,
                                 IID_IDispatch, reinterpret_cast<void**>(&manager))))
-        return false;
+        return nullptr;
+    return manager;
+}
+
+// The records the writer marks in the citation manager (its control member 1001).
+bool MarkRecords(IDispatch* manager, const std::string& records)
+{
     const int length = MultiByteToWideChar(CP_ACP, 0, records.c_str(), -1, nullptr, 0);
     std::wstring wide(size_t(length), L'\0');
     MultiByteToWideChar(CP_ACP, 0, records.c_str(), -1, wide.data(), length);
@@ -359,7 +366,6 @@ bool MarkRecords(const std::string& records)
     const HRESULT hr = manager->Invoke(1001, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params,
                                        nullptr, nullptr, nullptr);
     VariantClear(&arg);
-    manager->Release();
     return SUCCEEDED(hr);
 }
 
@@ -438,6 +444,11 @@ int main(int argc, char** argv)
                                    wc.hInstance, nullptr);
     g_hook = SetWindowsHookExA(WH_CBT, DialogHook, nullptr, GetCurrentThreadId());
 
+    IDispatch* manager = ConnectManager();
+    if (!manager) {
+        fprintf(stderr, "the citation manager is not installed (sim/citemgr/install)\n");
+        return 1;
+    }
     HMODULE module = LoadLibraryA(addin.c_str());
     if (!module) {
         fprintf(stderr, "cannot load %s (error %lu)\n", addin.c_str(), GetLastError());
@@ -467,14 +478,14 @@ int main(int argc, char** argv)
             host.doc.Select(start, end);
             insertCitation();
         } else {
-            printf("> mark %s in the citation manager, Insert Marked References after \"%s\"\n",
+            printf("> mark %s in the citation manager, select \"%s\", Insert Marked References\n",
                    step.records.c_str(), step.text.c_str());
-            if (!MarkRecords(step.records)) {
-                fprintf(stderr, "the citation manager cannot be reached\n");
+            if (!MarkRecords(manager, step.records)) {
+                fprintf(stderr, "the citation manager does not take the marks\n");
                 result = 1;
                 break;
             }
-            host.doc.Select(end, end);
+            host.doc.Select(start, end);
             insertMarked();
         }
         g_step = nullptr;
@@ -483,6 +494,7 @@ int main(int argc, char** argv)
         autoRemove();
     FreeLibrary(module);
     UnhookWindowsHookEx(g_hook);
+    manager->Release();
     for (const std::string& v : host.violations) {
         fprintf(stderr, "violation: %s\n", v.c_str());
         result = 1;
