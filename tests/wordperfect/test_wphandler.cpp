@@ -62,6 +62,33 @@ protected:
 HMODULE Handler::s_module = nullptr;
 lq5test::RegistrySnapshot* Handler::s_registry = nullptr;
 
+// Stands in for the help engine's window, which WinHelp finds by its class.
+struct HelpEngine {
+    static inline UINT command = 0;
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_COPYDATA) {
+            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            command = *reinterpret_cast<const WORD*>(static_cast<const BYTE*>(data->lpData) + 2);
+            return TRUE;
+        }
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+    HelpEngine()
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "MS_WINHELP";
+        RegisterClassA(&wc);
+        hwnd = CreateWindowExA(0, "MS_WINHELP", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+        command = 0;
+    }
+    ~HelpEngine() { DestroyWindow(hwnd); }
+    HWND hwnd;
+};
+
 #ifndef LQ5_WP_MISSING_FUNCTION
 
 TEST_F(Handler, VersionAndTimeStampAnswers)
@@ -243,33 +270,6 @@ TEST_F(Handler, TheMenuNotificationBuildsThePopupOnce)
     EXPECT_EQ(s.menuCount, 4);
 }
 
-// Stands in for the help engine's window, which WinHelp finds by its class.
-struct HelpEngine {
-    static inline UINT command = 0;
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message == WM_COPYDATA) {
-            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-            command = *reinterpret_cast<const WORD*>(static_cast<const BYTE*>(data->lpData) + 2);
-            return TRUE;
-        }
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    HelpEngine()
-    {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "MS_WINHELP";
-        RegisterClassA(&wc);
-        hwnd = CreateWindowExA(0, "MS_WINHELP", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
-        command = 0;
-    }
-    ~HelpEngine() { DestroyWindow(hwnd); }
-    HWND hwnd;
-};
-
 struct RouteRow {
     const char* name;
     uint16_t token;  // 0: the Help command's id
@@ -344,8 +344,11 @@ TEST_F(Handler, AMissingFunctionRefusesTheBindingCleanly)
     // Notifications after the refusal touch nothing.
     BYTE record[16] = {};
     EXPECT_EQ(host.Notify(61196, {{'I', uint32_t(uintptr_t(record))}}), 0u);
-    EXPECT_EQ(host.Notify(0xD000), 0u);
-    EXPECT_EQ(host.Validate(0xD000), 0u);
+    HelpEngine engine;
+    for (uint16_t token : {0, 0xD000, 0xD001, 0xD408})
+        EXPECT_EQ(host.Notify(token), 0u) << token;
+    EXPECT_EQ(HelpEngine::command, 0u) << "no command runs";
+    EXPECT_EQ(host.Validate(0), 0u);
     EXPECT_EQ(host.shared->logCount, 0);
 }
 

@@ -186,16 +186,18 @@ void CWPAPI::WriteDataCode(uint16_t tag, const BYTE* block)
 
     {
         CClipboard clipboard;
+        BOOL handedOver = FALSE;  // the clipboard owns the memory once SetData succeeded
         try {
             clipboard.Open();
             clipboard.Empty();
             clipboard.SetData(DocumentClipboardFormat(), memory);
+            handedOver = TRUE;
+            clipboard.Close();
         } catch (CException*) {
-            if (GetClipboardData(DocumentClipboardFormat()) != memory)
+            if (!handedOver)
                 GlobalFree(memory);
             throw;
         }
-        clipboard.Close();
     }
     Paste();
     CClipboard clipboard;

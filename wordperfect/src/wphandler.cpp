@@ -122,8 +122,9 @@ void RunCommand(int command)
 
 int CommandOfToken(uint16_t token)
 {
+    // Id 0 is no temporary id: it only marks a command that was never registered.
     for (int command = wpcPopup + 1; command < wpcCount; ++command) {
-        if (IsRegistered(command) && g_commandIds[command] == token)
+        if (IsRegistered(command) && g_commandIds[command] != 0 && g_commandIds[command] == token)
             return command;
     }
     return -1;

@@ -110,7 +110,7 @@ void CWPTokenCall::SetParam(int index, char type, uint16_t flags, DWORD value)
     case 'N': case 'O': case 'P': case 'V':
         if (source) {
             const size_t bytes = strlen(static_cast<const char*>(source)) + 1;
-            m_copies.reserve(m_copies.size() + 1);
+            AfxCatchBadAlloc([&] { m_copies.reserve(m_copies.size() + 1); });
             void* copy = AfxCatchBadAlloc([&] { return ::operator new(bytes); });
             memcpy(copy, source, bytes);
             m_copies.push_back(copy);
@@ -122,7 +122,7 @@ void CWPTokenCall::SetParam(int index, char type, uint16_t flags, DWORD value)
             const WPSharedCode& code = SharedCode();
             const auto* text = static_cast<const WPCHAR*>(source);
             const size_t bytes = (size_t(code.WStrLen(text)) + 1) * sizeof(WPCHAR);
-            m_copies.reserve(m_copies.size() + 1);
+            AfxCatchBadAlloc([&] { m_copies.reserve(m_copies.size() + 1); });
             void* copy = AfxCatchBadAlloc([&] { return ::operator new(bytes); });
             code.WStrCpy(static_cast<WPCHAR*>(copy), text);
             m_copies.push_back(copy);
