@@ -163,7 +163,8 @@ BOOL IsValidFileName(const char* text)
 
 BOOL BrowseForDatabase(const char* current, CString& out)
 {
-    return Browse(current, out, IDS_OPEN_DATABASE, "Databases (*.lqd)|*.lqd|All Files (*.*)|*.*||", "lqd");
+    // The default extension has always been "zqd", not the filter's "lqd".
+    return Browse(current, out, IDS_OPEN_DATABASE, "Databases (*.lqd)|*.lqd|All Files (*.*)|*.*||", "zqd");
 }
 
 BOOL BrowseForOutputStyle(const char* current, CString& out)

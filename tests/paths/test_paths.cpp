@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <commdlg.h>
+
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -448,6 +451,105 @@ TEST_F(Browse, OutputStyleStartsInAFolderGivenWithItsBackslash)
     EXPECT_TRUE(BrowseForOutputStyle(GetStylesDirectory(), chosen));
     EXPECT_EQ(lstrcmpiA(chosen, style.c_str()), 0) << chosen.c_str();
 }
+
+// What each browse hands the system's Open dialog. The call is caught in this program's import
+// table, as this Wine's dialog does not apply a default extension to a name that must exist.
+struct OpenRequest {
+    std::string title, filter, defaultExt, file, folder;
+    DWORD flags = 0;
+    int calls = 0;
+};
+OpenRequest g_openRequest;
+
+BOOL WINAPI RecordOpenRequest(OPENFILENAMEA* ofn)
+{
+    OpenRequest& r = g_openRequest;
+    ++r.calls;
+    r.title = ofn->lpstrTitle ? ofn->lpstrTitle : "";
+    r.filter.clear();
+    for (const char* f = ofn->lpstrFilter; f && *f; f += strlen(f) + 1)
+        r.filter += std::string(f) + "|";
+    r.defaultExt = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
+    r.file = ofn->lpstrFile ? ofn->lpstrFile : "";
+    r.folder = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "";
+    r.flags = ofn->Flags;
+    return FALSE;
+}
+
+// Points this program's import of comdlg32's GetOpenFileNameA at `replacement` for a scope.
+class OpenDialogIntercept {
+public:
+    explicit OpenDialogIntercept(void* replacement)
+    {
+        auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+        const void* real = reinterpret_cast<const void*>(
+            GetProcAddress(GetModuleHandleA("comdlg32.dll"), "GetOpenFileNameA"));
+        auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+        const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d)
+            for (auto* t = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk); t->u1.Function; ++t)
+                if (reinterpret_cast<const void*>(t->u1.Function) == real)
+                    m_slot = reinterpret_cast<void**>(&t->u1.Function);
+        if (m_slot) {
+            m_real = *m_slot;
+            Store(replacement);
+        }
+    }
+    ~OpenDialogIntercept()
+    {
+        if (m_slot)
+            Store(m_real);
+    }
+    bool Active() const { return m_slot != nullptr; }
+
+private:
+    void Store(void* value)
+    {
+        DWORD old;
+        VirtualProtect(m_slot, sizeof value, PAGE_READWRITE, &old);
+        *m_slot = value;
+        VirtualProtect(m_slot, sizeof value, old, &old);
+    }
+    void** m_slot = nullptr;
+    void* m_real = nullptr;
+};
+
+struct OpenRequestCase {
+    const char* name;
+    BOOL (*browse)(const char*, CString&);
+    const char* title;
+    const char* filter;
+    const char* defaultExt;
+};
+
+class OpenRequests : public Styles, public testing::WithParamInterface<OpenRequestCase> {};
+
+TEST_P(OpenRequests, TitleFilterDefaultExtensionFlagsAndStart)
+{
+    const OpenRequestCase& c = GetParam();
+    OpenDialogIntercept intercept(reinterpret_cast<void*>(RecordOpenRequest));
+    ASSERT_TRUE(intercept.Active()) << "GetOpenFileNameA is not imported by this program";
+    g_openRequest = OpenRequest();
+    CString chosen = "unchanged";
+    EXPECT_FALSE(c.browse("C:\\Refs\\Old.lqd", chosen));
+    EXPECT_EQ(chosen, "unchanged");
+    const OpenRequest& r = g_openRequest;
+    EXPECT_EQ(r.calls, 1);
+    EXPECT_EQ(r.title, c.title);
+    EXPECT_EQ(r.filter, c.filter);
+    EXPECT_EQ(r.defaultExt, c.defaultExt);
+    EXPECT_EQ(r.flags & 0xFFFF, DWORD(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_SHAREAWARE));
+    EXPECT_EQ(r.file, "Old.lqd");
+    EXPECT_EQ(r.folder, "C:\\Refs");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, OpenRequests,
+    testing::Values(OpenRequestCase{"Database", BrowseForDatabase, "Open Database",
+                                    "Databases (*.lqd)|*.lqd|All Files (*.*)|*.*|", "zqd"},
+                    OpenRequestCase{"OutputStyle", BrowseForOutputStyle, "Open Output Style",
+                                    "Output Styles (*.lqs)|*.lqs|All Files (*.*)|*.*|", "lqs"}),
+    [](const testing::TestParamInfo<OpenRequestCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Browse, CancelLeavesThePathAlone)
 {
