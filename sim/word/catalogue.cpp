@@ -98,7 +98,8 @@ bool Matches(const Signature& sig, const LoggedCall& call)
     } else if (sig.result == 'r') {
         if (!call.resultPassed || call.resultType != 0)
             return false;
-    } else if (call.resultPassed && call.resultType != 0) {
+    } else if (call.resultPassed) {
+        // A call without a result passes no result operand at all.
         return false;
     }
     for (size_t i = 0; i < sig.args.size(); ++i) {
@@ -109,8 +110,28 @@ bool Matches(const Signature& sig, const LoggedCall& call)
         // A field read back into text needs a buffer; everything else carries none.
         if (op.type == 4 && spec.mode == 2 ? op.bufferSize == 0 : op.bufferSize != 0)
             return false;
+        // A field read back is sent with the value 0.
+        if (spec.mode == 2 && op.type != 4 && op.number != 0)
+            return false;
     }
     return true;
+}
+
+// Values that the signature alone does not fix.
+std::string CheckValues(const LoggedCall& call, int wordVersion)
+{
+    if (call.id == 0x0070) {
+        // Dialog field 1087 of Find is sent on Word 8 and later only; the search sets it to 0.
+        const bool has1087 = !call.args.empty() && call.args.back().field == 1087;
+        if (has1087 != (wordVersion >= 8))
+            return "Find field 1087 on Word " + std::to_string(wordVersion) + ": " + call.Describe();
+        if (has1087 && call.resultPassed && call.args.back().number != 0)
+            return "Find field 1087 not 0: " + call.Describe();
+    }
+    if (call.id == 0x00A4 && call.args.size() == 4 &&
+        (!call.args[1].text.empty() || call.args[2].number != 0 || call.args[3].number != 0))
+        return "file insertion with operands other than \"\", 0, 0: " + call.Describe();
+    return {};
 }
 
 }  // namespace
@@ -139,11 +160,11 @@ std::string LoggedCall::Describe() const
     return out;
 }
 
-std::string CheckCall(const LoggedCall& call)
+std::string CheckCall(const LoggedCall& call, int wordVersion)
 {
     for (const Signature& sig : Signatures())
         if (Matches(sig, call))
-            return {};
+            return CheckValues(call, wordVersion);
     bool known = false;
     for (const Signature& sig : Signatures())
         known = known || sig.id == call.id;

@@ -3,6 +3,7 @@
 #include "simword.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -172,6 +173,10 @@ short Host::Dispatch(short id, short option, short count, Operand* args, Operand
         call.resultType = result->flags & 0x000F;
         if (call.resultType == 4 && (!result->value.psz || result->bufferSize == 0))
             problem = "string result without a buffer";
+        else if (call.resultType != 4 && result->bufferSize != 0)
+            problem = "result with a buffer size but no string";
+        if ((result->flags & ~0x000F) != 0 || result->fieldId != 0 || result->reserved != 0)
+            problem = "result operand with a mode, field or stray bits";
     }
     if (count < 0 || count > 34 || (count > 0 && !args))
         problem = "bad operand count " + std::to_string(count);
@@ -179,7 +184,7 @@ short Host::Dispatch(short id, short option, short count, Operand* args, Operand
         for (int i = 0; i < count; ++i)
             call.args.push_back(Decode(args[i], problem));
     if (problem.empty())
-        problem = CheckCall(call);
+        problem = CheckCall(call, atoi(versionText.c_str()));
     if (!problem.empty()) {
         call.error = errBadCall;
         log.push_back(call);

@@ -223,7 +223,8 @@ private:
     short Find(short count, Operand* args, bool execute);
 };
 
-// The catalogue: whether a call's shape is one the add-in may send. Empty when it is.
-std::string CheckCall(const LoggedCall& call);
+// The catalogue: whether a call's shape (and the values it fixes) is one the add-in may send
+// to a Word of that version. Empty when it is.
+std::string CheckCall(const LoggedCall& call, int wordVersion);
 
 }  // namespace simword

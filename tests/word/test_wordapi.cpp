@@ -107,7 +107,7 @@ std::vector<WrapperCase> WrapperCases()
         {"Find", none, [] { theWordAPI.Find("x", 1, 0, 0, 1, 0, 0, 2, 0); },
          {"0070/2 ->0(@404=\"x\", @217=1, @206=0, @207=0, @755=1, @753=0, @203=0, @381=2, "
           "@1058=0, @1087=0)"}},
-        {"Find on Word 7", none,
+        {"Find on Word 7", [](simword::Host& h) { h.versionText = "7.0"; },
          [] {
              IsWordAfter7 = FALSE;
              theWordAPI.Find("x", 0, 0, 0, 0, 0, 0, 0, 0);
@@ -259,6 +259,61 @@ TEST_F(Catalogue, TheHostRefusesCallsOutsideIt)
     EXPECT_EQ(CallWordCommandDispatch(0x1234, 0, 0, nullptr, nullptr), simword::errBadCall);
     EXPECT_EQ(host.violations.size(), 3u);
     host.violations.clear();
+}
+
+// Near misses of catalogued calls: each differs from what the add-in sends in one detail.
+TEST_F(Catalogue, TheHostRefusesNearMissesOfItsCalls)
+{
+    char text[16] = "x";
+    auto find = [&](bool with1087, short value1087) {
+        theWordAPI.Init(wdTypeNone);
+        theWordAPI.AddStringDlgField(text, 404, wdFieldSet, 0);
+        for (short field : {217, 206, 207, 755, 753, 203, 381, 1058})
+            theWordAPI.AddShortDlgField(0, field, wdFieldSet);
+        if (with1087)
+            theWordAPI.AddShortDlgField(value1087, 1087, wdFieldSet);
+    };
+    struct Case {
+        const char* name;
+        const char* version;
+        std::function<void()> build;
+        short id, option;
+        bool result;
+    } cases[] = {
+        {"a command given a result operand", "8.0",
+         [] { theWordAPI.Init(wdTypeNone); theWordAPI.AddShort(0); }, short(0x8111), 0, true},
+        {"a field read with a value", "8.0",
+         [] { theWordAPI.Init(wdTypeNone); theWordAPI.AddShortDlgField(5, 657, wdFieldRead); },
+         0x00E0, 0, false},
+        {"Find without 1087 on Word 8", "8.0", [&] { find(false, 0); }, 0x0070, 2, true},
+        {"Find with 1087 on Word 7", "7.0", [&] { find(true, 0); }, 0x0070, 2, true},
+        {"Find setting 1087", "8.0", [&] { find(true, 1); }, 0x0070, 2, true},
+        {"restored settings with 1087 on Word 7", "7.0", [&] { find(true, 0); }, 0x0070, 2, false},
+        {"a file inserted with a second path", "8.0",
+         [] {
+             theWordAPI.Init(wdTypeNone);
+             theWordAPI.AddString("C:\\a.txt");
+             theWordAPI.AddString("b");
+             theWordAPI.AddShort(0);
+             theWordAPI.AddShort(0);
+         },
+         0x00A4, 2, false},
+        {"a short result with a buffer size", "8.0",
+         [] { theWordAPI.Init(wdTypeShort); theWordAPI.Result()->bufferSize = 8; }, short(0x8111), 0,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Reset();
+        host.versionText = c.version;
+        c.build();
+        EXPECT_EQ(CallWordCommandDispatch(c.id, c.option, theWordAPI.Buffer().count,
+                                          const_cast<WORDOPERAND*>(theWordAPI.Buffer().args),
+                                          c.result ? theWordAPI.Result() : nullptr),
+                  simword::errBadCall);
+        EXPECT_EQ(host.violations.size(), 1u);
+        host.violations.clear();
+    }
 }
 
 // ---- the error rules

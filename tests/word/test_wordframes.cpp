@@ -4,6 +4,7 @@
 #include "wordframes.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -111,6 +112,7 @@ TEST_F(Frames, PeriodicSaveOnlyOnOldWordWithAFileName)
     } rows[] = {{"7.0", "C:\\a.doc", TRUE}, {"7.0", "", FALSE}, {"8.0", "C:\\a.doc", FALSE}};
     for (const Row& row : rows) {
         host.versionText = row.version;
+        IsWordAfter7 = atoi(row.version) >= 8;  // as InitFieldWords leaves it
         doc().fileName = row.file;
         CWalkFrame frame(CWalkFrame::generateBibliography);
         EXPECT_EQ(frame.m_bPeriodicSave, row.save) << row.version << " " << row.file;
