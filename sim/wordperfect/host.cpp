@@ -160,6 +160,7 @@ void Host::Reset()
     listItemsAnsi = false;
     copyLead.clear();
     onCall = nullptr;
+    afterCall = nullptr;
 }
 
 void Host::Inject(uint16_t token, int n, long result, bool run)
@@ -364,6 +365,8 @@ LRESULT Host::OnToken(const void* sendAddress)
         *send->reply = reply;
     }
     log.push_back(call);
+    if (afterCall)
+        afterCall(call);
     return call.result;
 }
 

@@ -178,6 +178,8 @@ public:
     std::vector<uint8_t> copyLead;
     // Runs before each checked call.
     std::function<void(const LoggedCall&)> onCall;
+    // Runs after each call was carried out, before its reply goes back.
+    std::function<void(const LoggedCall&)> afterCall;
     size_t OutstandingReplies() const { return m_replies.size(); }
 
     LRESULT OnToken(const void* send);

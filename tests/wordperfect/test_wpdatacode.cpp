@@ -8,6 +8,11 @@
 
 #include <afxfile.h>
 
+#include "dialogdriver.h"
+
+#include <thread>
+#include <atomic>
+
 namespace {
 
 simwp::Handler LinkedHandler()
@@ -200,6 +205,50 @@ TEST_F(DataCode, APayloadTooLongForTheCodesSizeFieldsIsRefused)
     block = Block(std::vector<BYTE>(WP_DATA_CODE_MAX_PAYLOAD, 'x'));
     theWPAPI.WriteDataCode(WP_DATA_CODE_TAG, block.data());
     EXPECT_EQ(doc().items.at(0).payload.size(), WP_DATA_CODE_MAX_PAYLOAD);
+}
+
+// Another program holds the clipboard open: the system's reason is shown and the command ends
+// quietly with the user exception.
+TEST_F(DataCode, ABusyClipboardShowsTheSystemsReasonAndEndsTheCommand)
+{
+    Connect(10);
+    doc().Load("a");
+    Put({1, 2}, 1);
+    std::atomic<int> stage{0};
+    std::thread holder;
+    host.afterCall = [&](const simwp::LoggedCall& call) {
+        if (call.token != 12)
+            return;
+        holder = std::thread([&] {
+            HWND owner = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+            EXPECT_TRUE(OpenClipboard(owner));
+            stage = 1;
+            while (stage != 2)
+                Sleep(1);
+            CloseClipboard();
+            DestroyWindow(owner);
+        });
+        while (stage != 1)
+            Sleep(1);
+    };
+    lq5test::DialogDriver driver;
+    driver.Expect(lq5test::AnyBox().Icon(MB_ICONINFORMATION).Press(IDOK));
+    CMemFile file;
+    bool userException = false;
+    try {
+        theWPAPI.ReadDataCode(WP_DATA_CODE_TAG, file);
+    } catch (CUserException* e) {
+        userException = true;
+        e->Delete();
+    } catch (CException* e) {
+        ADD_FAILURE() << e->GetClassName();
+        e->Delete();
+    }
+    stage = 2;
+    if (holder.joinable())
+        holder.join();
+    EXPECT_TRUE(userException);
+    EXPECT_TRUE(driver.AllSeen());
 }
 
 }  // namespace
