@@ -387,6 +387,57 @@ TEST_F(Insert, ASelectionInTheReferenceListIsRefusedByEachCommand)
     }
 }
 
+TEST_F(Insert, ASelectionInsideACitationIsRefusedByEachCommand)
+{
+    SetText("See Codd and Shannon here.\n");
+    Select("Codd");
+    LQ5InsertCitation();
+    Select("Shannon");
+    LQ5InsertCitation();
+    ASSERT_EQ(Written().size(), 2u);
+    // Positions in the main text: the first citation's QUOTE field and what follows it.
+    const simword::FieldSpan quote = doc().Fields(simword::kMain)[0];
+    const long after = quote.end + 1;
+    m_manager->SetMarked("Computing.lqd#4");
+    struct Case {
+        const char* what;
+        long start, end;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"insertion point in the visible text", quote.sep + 3, quote.sep + 3, true},
+        {"selection inside the visible text", quote.sep + 2, quote.sep + 6, true},
+        {"selection from the text into the citation", after - 3, after + 2, true},
+        {"selection from before the citation into it", quote.begin - 2, quote.sep + 2, true},
+    };
+    for (const Case& c : cases) {
+        for (auto command : {&LQ5InsertCitation, &LQ5RecallLastSearch, &LQ5InsertMarkedReferences}) {
+            SCOPED_TRACE(c.what);
+            SelectRange(c.start, c.end);
+            const std::string before = Saved();
+            driver.Expect(Box(22016).Press(IDOK));
+            command();
+            EXPECT_TRUE(driver.AllSeen());
+            EXPECT_EQ(Saved(), before);
+            // The user's selection is as it was.
+            EXPECT_EQ(doc().Cur().SelStart(), c.start);
+            EXPECT_EQ(doc().Cur().SelEnd(), c.end);
+        }
+    }
+    // Right after a citation, or around a whole one, is outside: a citation goes in there.
+    SelectRange(after, after);
+    LQ5InsertMarkedReferences();
+    ASSERT_EQ(Written().size(), 3u);
+    EXPECT_EQ(Text(), "See {Codd, 1970 #4}{Codd, 1970 #4} and {Shannon, 1948 #3} here.\n");
+    // "See " and the whole first citation, replaced by the marked record.
+    SelectRange(0, doc().Fields(simword::kMain)[0].end + 1);
+    driver.ClearShown();
+    LQ5InsertMarkedReferences();
+    EXPECT_TRUE(driver.Shown().empty());
+    EXPECT_EQ(Text(), "{Codd, 1970 #4}{Codd, 1970 #4} and {Shannon, 1948 #3} here.\n");
+    EXPECT_EQ(Written().size(), 3u);
+}
+
 TEST_F(Insert, AManagerThatCannotStartOrRefusesEndsTheCommand)
 {
     struct Case {

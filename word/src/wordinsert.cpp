@@ -26,7 +26,36 @@ enum : UINT {
     IDS_NO_MARKED_RECORDS = 76,
     IDS_CONFIRM_MARKED = 77,
     IDS_INSERTING_MARKED = 78,
+    IDS_OUTSIDE_CITATIONS = 22016,
 };
+
+// Whether the position lies inside a citation: after the start of a QUOTE field and before its
+// end. The selection is left at the found field.
+BOOL IsCitationAround(long position)
+{
+    theWordAPI.SetSelection(position, position);
+    theWordAPI.Find(g_strQuoteFindText, 1, 0, 0, 0, 0, 0, 0, 0);
+    return theWordAPI.FindFound() && theWordAPI.GetSelStart() < position && theWordAPI.GetSelEnd() > position;
+}
+
+// A citation written there would land inside the other one's fields and damage both, so an
+// insertion point or a selection end inside a citation is refused. A selection that holds
+// whole citations is not inside one.
+BOOL RefuseSelectionInCitation()
+{
+    BOOL inside;
+    {
+        CScreenFreeze freeze(0);
+        CFindSettingsSaver find;
+        CSelectionSaver selection;
+        CFieldCodeSwitch codes(TRUE);
+        inside = IsCitationAround(selection.m_start) ||
+                 (selection.m_end != selection.m_start && IsCitationAround(selection.m_end));
+    }
+    if (inside)
+        AfxMessageBox(IDS_OUTSIDE_CITATIONS);
+    return inside;
+}
 
 // The Select Matching Record dialog over one search's records. OK: the chosen records are
 // appended and the dialog's search (it may have searched again) becomes the last search.
@@ -83,6 +112,8 @@ BOOL WordCheckInsertionPoint(CSearchDispatch& search)
         AfxMessageBox(IDS_OUTSIDE_REF_LIST);
         return FALSE;
     }
+    if (RefuseSelectionInCitation())
+        return FALSE;
     return search.Initialize();
 }
 
@@ -214,6 +245,8 @@ void WordInsertMarkedRecords(CSearchDispatch& search)
         AfxMessageBox(IDS_OUTSIDE_REF_LIST);
         return;
     }
+    if (RefuseSelectionInCitation())
+        return;
     if (!search.Initialize())
         return;
     CRecordKeyArray keys;
