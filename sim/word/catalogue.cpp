@@ -128,6 +128,35 @@ std::string CheckValues(const LoggedCall& call, int wordVersion)
         if (has1087 && call.resultPassed && call.args.back().number != 0)
             return "Find field 1087 not 0: " + call.Describe();
     }
+    auto shortArg = [&](size_t i) { return i < call.args.size() ? call.args[i].number : 0; };
+    switch (call.id) {
+    case 0x8048: case 0x8049: case 0x804E: case 0x8051: case 0x8052:
+        if (!call.args.empty() && shortArg(0) != 0 && shortArg(0) != 1)
+            return "character format set to " + std::to_string(shortArg(0)) + ": " + call.Describe();
+        break;
+    case 0xC000: case 0xC001:
+        if (shortArg(1) != 0 && shortArg(1) != 1)
+            return "move with extend " + std::to_string(shortArg(1)) + ": " + call.Describe();
+        break;
+    case 0x804D:
+        if (shortArg(0) != 1)
+            return "0x804D with other than 1: " + call.Describe();
+        break;
+    case 0xC010:
+        if (shortArg(0) != 0)
+            return "0xC010 with other than 0: " + call.Describe();
+        break;
+    case 0x00A8:
+        if (shortArg(1) != 1)
+            return "bookmark field " + std::to_string(call.args[1].field) + " not 1: " + call.Describe();
+        break;
+    }
+    // String buffers of a fixed size (the text functions whose buffer may grow are not here).
+    const int fixedBuffer = call.id == 0x80B5 ? 256 : call.id == 0x8025 ? 1024 : 0;
+    if (fixedBuffer && call.resultBufferSize != fixedBuffer)
+        return "result buffer of " + std::to_string(call.resultBufferSize) + " bytes: " + call.Describe();
+    if (call.id == 0x0070 && call.option == 0 && call.args[0].bufferSize != 1024)
+        return "find text read into " + std::to_string(call.args[0].bufferSize) + " bytes: " + call.Describe();
     if (call.id == 0x00A4 && call.args.size() == 4 &&
         (!call.args[1].text.empty() || call.args[2].number != 0 || call.args[3].number != 0))
         return "file insertion with operands other than \"\", 0, 0: " + call.Describe();

@@ -171,6 +171,7 @@ short Host::Dispatch(short id, short option, short count, Operand* args, Operand
     std::string problem;
     if (result) {
         call.resultType = result->flags & 0x000F;
+        call.resultBufferSize = result->bufferSize;
         if (call.resultType == 4 && (!result->value.psz || result->bufferSize == 0))
             problem = "string result without a buffer";
         else if (call.resultType != 4 && result->bufferSize != 0)

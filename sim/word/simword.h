@@ -53,6 +53,7 @@ struct LoggedCall {
     int option = 0;
     bool resultPassed = false;
     int resultType = 0;
+    int resultBufferSize = 0;
     std::vector<LoggedOperand> args;
     short error = 0;
     std::string Describe() const;

@@ -298,6 +298,31 @@ TEST_F(Catalogue, TheHostRefusesNearMissesOfItsCalls)
              theWordAPI.AddShort(0);
          },
          0x00A4, 2, false},
+        {"bold set to -1", "8.0", [] { theWordAPI.Init(wdTypeNone); theWordAPI.AddShort(-1); },
+         short(0x8048), 0, false},
+        {"a move extending by 2", "8.0",
+         [] { theWordAPI.Init(wdTypeNone); theWordAPI.AddShort(1); theWordAPI.AddShort(2); },
+         short(0xC001), 0, false},
+        {"0x804D with 0", "8.0", [] { theWordAPI.Init(wdTypeNone); theWordAPI.AddShort(0); },
+         short(0x804D), 0, false},
+        {"a bookmark added with field 152 = 2", "8.0",
+         [&] {
+             theWordAPI.Init(wdTypeNone);
+             theWordAPI.AddStringDlgField(text, 1, wdFieldSet, 0);
+             theWordAPI.AddShortDlgField(2, 152, wdFieldSet);
+         },
+         0x00A8, 2, false},
+        {"application information into 512 bytes", "8.0",
+         [&] { theWordAPI.Init(wdTypeString, text, 512); theWordAPI.AddShort(2); }, short(0x80B5), 0,
+         true},
+        {"the find text read into 16 bytes", "8.0",
+         [&] {
+             theWordAPI.Init(wdTypeNone);
+             theWordAPI.AddStringDlgField(text, 404, wdFieldRead, sizeof text);
+             for (short field : {217, 206, 207, 755, 753, 203, 381, 1058, 1087})
+                 theWordAPI.AddShortDlgField(0, field, wdFieldRead);
+         },
+         0x0070, 0, false},
         {"a short result with a buffer size", "8.0",
          [] { theWordAPI.Init(wdTypeShort); theWordAPI.Result()->bufferSize = 8; }, short(0x8111), 0,
          true},
