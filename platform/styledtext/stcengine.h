@@ -8,9 +8,11 @@
 // functions below. Offsets and lengths count text bytes; a range is [begin, end).
 //
 // Inside, the window is a RichEdit 2.0 control under another class name: RichEdit keeps the
-// text, draws it and edits it; this layer speaks runs and records over it. A LF byte of the
-// program's text is RichEdit's soft line break and a CR its paragraph end, so both read back
-// as they were written.
+// text, draws it and edits it; this layer speaks runs and records over it. A byte stands for
+// the character it is in the code page of its run's charset (the ANSI code page for the
+// symbol and Mac charsets and for multi-byte ones), so a Greek run shows Greek letters and
+// reads back as the bytes it was given; changing a range's charset keeps its bytes. A LF byte
+// is RichEdit's soft line break and a CR its paragraph end, so both read back as written.
 #pragma once
 
 #include <windows.h>

@@ -42,15 +42,30 @@ StcDocument* DocumentOf(HWND hwnd)
     return reinterpret_cast<StcDocument*>(GetWindowLongPtrA(hwnd, g_documentSlot));
 }
 
-// The program's bytes as RichEdit's characters, and back: single bytes through the ANSI code
-// page, LF as the soft line break.
-std::wstring ToWide(const char* bytes, long count)
+// The code page in which a charset's bytes are read: a single-byte code page of that charset,
+// else the ANSI code page (also for the symbol and Mac charsets, whose bytes RichEdit keeps as
+// they are).
+UINT CodePageOf(BYTE charset)
+{
+    if (charset == ANSI_CHARSET || charset == DEFAULT_CHARSET || charset == SYMBOL_CHARSET ||
+        charset == MAC_CHARSET || charset == OEM_CHARSET)
+        return CP_ACP;
+    CHARSETINFO info = {};
+    if (!TranslateCharsetInfo(reinterpret_cast<DWORD*>(UINT_PTR(charset)), &info, TCI_SRCCHARSET))
+        return CP_ACP;
+    CPINFO cp = {};
+    return GetCPInfo(info.ciACP, &cp) && cp.MaxCharSize == 1 ? info.ciACP : CP_ACP;
+}
+
+// The program's bytes as RichEdit's characters, and back: one character a byte, in the code
+// page of the text's charset; LF as the soft line break.
+std::wstring ToWide(const char* bytes, long count, UINT codePage = CP_ACP)
 {
     std::wstring wide;
     if (count <= 0)
         return wide;
     wide.resize(size_t(count));
-    const int n = MultiByteToWideChar(CP_ACP, 0, bytes, int(count), wide.data(), int(count));
+    const int n = MultiByteToWideChar(codePage, 0, bytes, int(count), wide.data(), int(count));
     wide.resize(size_t(n > 0 ? n : 0));
     for (WCHAR& ch : wide) {
         if (ch == L'\n')
@@ -59,14 +74,14 @@ std::wstring ToWide(const char* bytes, long count)
     return wide;
 }
 
-std::string ToBytes(const std::wstring& wide)
+std::string ToBytes(const WCHAR* wide, size_t count, UINT codePage = CP_ACP)
 {
     std::string bytes;
-    if (wide.empty())
+    if (count == 0)
         return bytes;
-    bytes.resize(wide.size() * 2);
-    const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), int(wide.size()), bytes.data(),
-                                      int(bytes.size()), nullptr, nullptr);
+    bytes.resize(count * 2);
+    const int n = WideCharToMultiByte(codePage, 0, wide, int(count), bytes.data(), int(bytes.size()),
+                                      nullptr, nullptr);
     bytes.resize(size_t(n > 0 ? n : 0));
     for (char& ch : bytes) {
         if (ch == char(kSoftBreak))
@@ -89,7 +104,7 @@ std::wstring WideText(HWND hwnd)
     return wide;
 }
 
-std::string Text(HWND hwnd) { return ToBytes(WideText(hwnd)); }
+long TextLength(HWND hwnd) { return long(WideText(hwnd).size()); }
 
 CHARRANGE Selection(HWND hwnd)
 {
@@ -102,6 +117,12 @@ void Select(HWND hwnd, long begin, long end)
 {
     CHARRANGE sel = {begin, end};
     Base(hwnd, EM_EXSETSEL, 0, LPARAM(&sel));
+}
+
+void ReplaceSelection(HWND hwnd, const std::wstring& text, DWORD flags)
+{
+    SETTEXTEX request = {flags, 1200};
+    Base(hwnd, EM_SETTEXTEX, WPARAM(&request), LPARAM(text.c_str()));
 }
 
 CHARFORMAT2A SelectionFormat(HWND hwnd)
@@ -272,6 +293,64 @@ long RunEnd(HWND hwnd, long start, long length)
     return lo;
 }
 
+// The text's bytes from `start`: each stretch of one charset in that charset's code page.
+std::string TextBytes(HWND hwnd, long start, long count)
+{
+    const std::wstring wide = WideText(hwnd);
+    const long length = long(wide.size());
+    if (start < 0 || start >= length || count <= 0)
+        return std::string();
+    const long end = count < length - start ? start + count : length;
+    RangeScope scope(hwnd, true);
+    std::string bytes;
+    for (long i = start; i < end;) {
+        const BYTE charset = CharsetAt(hwnd, i);
+        long j = i + 1;
+        while (j < end && CharsetAt(hwnd, j) == charset)
+            ++j;
+        bytes += ToBytes(wide.data() + i, size_t(j - i), CodePageOf(charset));
+        i = j;
+    }
+    return bytes;
+}
+
+// A charset change keeps the bytes: the characters of [begin, end) are read again in the new
+// charset's code page, each uniform stretch keeping its format.
+void ReadAgainInCharset(HWND hwnd, long begin, long end, BYTE charset)
+{
+    const UINT codePage = CodePageOf(charset);
+    const std::wstring wide = WideText(hwnd);
+    if (end > long(wide.size()))
+        end = long(wide.size());
+    if (begin < 0 || begin >= end)
+        return;
+    RangeScope scope(hwnd, false);
+    for (long i = begin; i < end;) {
+        const BYTE old = CharsetAt(hwnd, i);
+        long j = i + 1;
+        while (j < end && CharsetAt(hwnd, j) == old)
+            ++j;
+        const UINT oldCodePage = CodePageOf(old);
+        if (oldCodePage != codePage) {
+            for (long k = i; k < j;) {
+                const long m = RunEnd(hwnd, k, j);
+                const std::string bytes = ToBytes(wide.data() + k, size_t(m - k), oldCodePage);
+                const std::wstring again = ToWide(bytes.data(), long(bytes.size()), codePage);
+                if (again.size() == size_t(m - k) && again.compare(0, again.size(), wide, size_t(k), size_t(m - k)) != 0) {
+                    Select(hwnd, k, m);
+                    CHARFORMAT2A cf = SelectionFormat(hwnd);
+                    ReplaceSelection(hwnd, again, ST_SELECTION | ST_KEEPUNDO);
+                    Select(hwnd, k, m);
+                    cf.dwMask = kRunFields;
+                    SetSelectionFormat(hwnd, cf);
+                }
+                k = m;
+            }
+        }
+        i = j;
+    }
+}
+
 void SetInsertionDefaults(HWND hwnd)
 {
     CHARFORMAT2A cf = {};
@@ -302,11 +381,6 @@ bool AcceptTypedCharacter(HWND hwnd, StcDocument* doc, WPARAM ch)
     return true;
 }
 
-void ReplaceSelection(HWND hwnd, const std::wstring& text, DWORD flags)
-{
-    SETTEXTEX request = {flags, 1200};
-    Base(hwnd, EM_SETTEXTEX, WPARAM(&request), LPARAM(text.c_str()));
-}
 
 LRESULT CALLBACK StyledTextWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -354,7 +428,7 @@ LRESULT CALLBACK StyledTextWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     case STCM_GETENGINE:
         return LRESULT(doc);
     case STCM_GETTEXTLENGTH:
-        return LRESULT(Text(hwnd).size());
+        return LRESULT(TextLength(hwnd));
     case STCM_GETTEXT: {
         auto* request = reinterpret_cast<STCTEXTREQUEST*>(lParam);
         return request && doc ? StcGetText(doc, request->start, request->length, request->buffer) : 0;
@@ -460,16 +534,15 @@ STCDOC StcGetDocument(HWND control)
 
 HWND StcGetWindow(STCDOC doc) { return doc ? doc->hwnd : nullptr; }
 
-long StcTextLength(STCDOC doc) { return long(Text(doc->hwnd).size()); }
+long StcTextLength(STCDOC doc) { return TextLength(doc->hwnd); }
 
 long StcGetText(STCDOC doc, long start, long length, char* buffer)
 {
-    const std::string text = Text(doc->hwnd);
-    const long size = long(text.size());
-    if (!buffer || start < 0 || length <= 0 || start >= size)
+    if (!buffer)
         return 0;
-    const long count = length < size - start ? length : size - start;
-    memcpy(buffer, text.data() + start, size_t(count));
+    const std::string text = TextBytes(doc->hwnd, start, length);
+    const long count = long(text.size()) < length ? long(text.size()) : length;
+    memcpy(buffer, text.data(), size_t(count));
     return count;
 }
 
@@ -488,7 +561,8 @@ void StcInsertText(STCDOC doc, long offset, const char* bytes, long count, BOOL 
     RangeScope scope(doc->hwnd, false);
     scope.Repaint(redraw);
     Select(doc->hwnd, offset, offset);
-    ReplaceSelection(doc->hwnd, ToWide(bytes, count), ST_SELECTION | ST_KEEPUNDO);
+    const UINT codePage = CodePageOf(SelectionFormat(doc->hwnd).bCharSet);
+    ReplaceSelection(doc->hwnd, ToWide(bytes, count, codePage), ST_SELECTION | ST_KEEPUNDO);
 }
 
 void StcSetSelection(STCDOC doc, long begin, long end, BOOL redraw)
@@ -573,6 +647,10 @@ void StcSetFont(STCDOC doc, const STCRANGE* range, const STCFONT& font, DWORD ma
     if (mask & STCFONT_CHARSET) {
         cf.dwMask |= CFM_CHARSET;
         cf.bCharSet = font.charset;
+        CHARRANGE sel = Selection(doc->hwnd);
+        if (range)
+            sel = {range->begin, range->end};
+        ReadAgainInCharset(doc->hwnd, sel.cpMin, sel.cpMax, font.charset);
     }
     if (cf.dwMask)
         ApplyFormat(doc->hwnd, range, cf, redraw);

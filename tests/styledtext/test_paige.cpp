@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "dialogdriver.h"
+#include <richedit.h>
+
 #include "paige_fixture.h"
 
 using namespace paigetest;
@@ -121,6 +123,34 @@ TEST(PaigeControl, ACharsetFaceNameReadsBackAsBaseFaceAndCharset)
     EXPECT_EQ(font.charset, EASTEUROPE_CHARSET);
 
     EXPECT_EQ(Runs(Read(control)), Runs({{4, 0, 0, face.c_str(), EASTEUROPE_CHARSET}}));
+}
+
+TEST(PaigeControl, BytesShowAsTheLettersOfTheirRunsCharset)
+{
+    Host host;
+    HWND control = host.Make();
+    // "a", Greek alpha beta (0xE1 0xE2 in the Greek code page), "b", then the same two bytes
+    // in a Central European run (a-acute, a-circumflex there).
+    const CStyledText text = Styled("a\xE1\xE2" "b\xE1\xE2", {{1, 0, 0, "", 0}, {2, 0, 0, "", GREEK_CHARSET},
+                                                        {1, 0, 0, "", 0}, {2, STYLE_BOLD, 0, "", EASTEUROPE_CHARSET}});
+    SetPaigeStyledText(control, text);
+    WCHAR shown[16] = {};
+    GETTEXTEX request = {sizeof shown, GT_DEFAULT, 1200, nullptr, nullptr};
+    SendMessageA(control, EM_GETTEXTEX, WPARAM(&request), LPARAM(shown));
+    EXPECT_EQ(std::wstring(shown), std::wstring(L"a\x03B1\x03B2" L"b\x00E1\x00E2"));
+    const CStyledText back = Read(control);
+    EXPECT_EQ(Bytes(back), Bytes(text));
+    EXPECT_EQ(Runs(back), Runs(text));
+
+    // A later change of charset keeps the bytes.
+    STCDOC doc = StcGetDocument(control);
+    STCFONT cyrillic = {};
+    cyrillic.charset = RUSSIAN_CHARSET;
+    const STCRANGE greek = {1, 3};
+    StcSetFont(doc, &greek, cyrillic, STCFONT_CHARSET, FALSE);
+    SendMessageA(control, EM_GETTEXTEX, WPARAM(&request), LPARAM(shown));
+    EXPECT_EQ(shown[1], 0x0431);  // 0xE1 in the Cyrillic code page
+    EXPECT_EQ(Bytes(Read(control)), Bytes(text));
 }
 
 TEST(PaigeControl, StandardEditMessages)
