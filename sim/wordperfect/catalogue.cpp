@@ -41,7 +41,7 @@ const char* const kSignatures[] = {
     "1062 v8 U ^",
 };
 
-struct Spec {
+struct ParamRule {
     char type;
     enum { Any, Default, Flag, Exact, Null } rule;
     uint32_t exact;
@@ -49,7 +49,7 @@ struct Spec {
 struct Signature {
     uint16_t token;
     int minVersion = 0, onlyVersion = 0;
-    std::vector<Spec> params;
+    std::vector<ParamRule> params;
 };
 
 const std::vector<Signature>& Signatures()
@@ -71,17 +71,17 @@ const std::vector<Signature>& Signatures()
                     sig.minVersion = 8;
                     continue;
                 }
-                Spec spec{word[0], Spec::Any, 0};
+                ParamRule want{word[0], ParamRule::Any, 0};
                 const std::string rest = word.substr(1);
                 if (rest == "*")
-                    spec.rule = Spec::Default;
+                    want.rule = ParamRule::Default;
                 else if (rest == "b")
-                    spec.rule = Spec::Flag;
+                    want.rule = ParamRule::Flag;
                 else if (rest == "0")
-                    spec.rule = Spec::Null;
+                    want.rule = ParamRule::Null;
                 else if (!rest.empty() && rest[0] == '=')
-                    spec.rule = Spec::Exact, spec.exact = uint32_t(std::stoul(rest.substr(1)));
-                sig.params.push_back(spec);
+                    want.rule = ParamRule::Exact, want.exact = uint32_t(std::stoul(rest.substr(1)));
+                sig.params.push_back(want);
             }
             out.push_back(sig);
         }
@@ -95,34 +95,34 @@ std::string Mismatch(const Signature& sig, const LoggedCall& call)
     if (sig.params.size() != call.params.size())
         return "expects " + std::to_string(sig.params.size()) + " parameters";
     for (size_t i = 0; i < sig.params.size(); ++i) {
-        const Spec& spec = sig.params[i];
+        const ParamRule& want = sig.params[i];
         const Param& p = call.params[i];
         const std::string where = "parameter " + std::to_string(i) + ": ";
-        if (p.type != spec.type)
-            return where + "type '" + std::string(1, p.type ? p.type : '?') + "', expected '" + spec.type + "'";
+        if (p.type != want.type)
+            return where + "type '" + std::string(1, p.type ? p.type : '?') + "', expected '" + want.type + "'";
         if (p.spare != 0)
             return where + "bytes 6-7 not zero";
-        if (p.high != 0 && spec.type != 'J')
+        if (p.high != 0 && want.type != 'J')
             return where + "high half not zero";
-        const bool isDefault = spec.rule == Spec::Default;
+        const bool isDefault = want.rule == ParamRule::Default;
         if (p.flags != (isDefault ? 0x8000 : 0))
             return where + "flags " + std::to_string(p.flags);
-        switch (spec.rule) {
-        case Spec::Default:
-        case Spec::Null:
+        switch (want.rule) {
+        case ParamRule::Default:
+        case ParamRule::Null:
             if (p.value != 0)
                 return where + "value not 0";
             break;
-        case Spec::Flag:
+        case ParamRule::Flag:
             if (p.value > 1)
                 return where + "flag " + std::to_string(p.value) + " not normalised";
             break;
-        case Spec::Exact:
-            if (p.value != spec.exact)
-                return where + "value " + std::to_string(p.value) + ", expected " + std::to_string(spec.exact);
+        case ParamRule::Exact:
+            if (p.value != want.exact)
+                return where + "value " + std::to_string(p.value) + ", expected " + std::to_string(want.exact);
             break;
-        case Spec::Any:
-            if ((spec.type == 'Q' || spec.type == 'N' || spec.type == '^') && !p.textValid)
+        case ParamRule::Any:
+            if ((want.type == 'Q' || want.type == 'N' || want.type == '^') && !p.textValid)
                 return where + "no valid data";
             break;
         }

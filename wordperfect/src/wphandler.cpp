@@ -200,7 +200,7 @@ DWORD Dispatch(const BYTE* block)
         return 0;
     }
     switch (token) {
-    case kTokenStyleDelete:  // the private-style guard joins with the style Parts
+    case kTokenStyleDelete:  // the private-style guard goes here with the style helpers
     case kTokenStyleEdit:
         return 0;
     case kTokenToolbarReady:
