@@ -529,7 +529,11 @@ void StcSetProgramHooks(const STCPROGRAMHOOKS& hooks) { g_hooks = hooks; }
 
 STCDOC StcGetDocument(HWND control)
 {
-    return control ? reinterpret_cast<STCDOC>(SendMessageA(control, STCM_GETENGINE, 0, 0)) : nullptr;
+    // Only our own windows are asked: another control may give the message a meaning of its own.
+    char name[16] = {};
+    if (!control || !GetClassNameA(control, name, sizeof name) || strcmp(name, STC_WINDOW_CLASS) != 0)
+        return nullptr;
+    return reinterpret_cast<STCDOC>(SendMessageA(control, STCM_GETENGINE, 0, 0));
 }
 
 HWND StcGetWindow(STCDOC doc) { return doc ? doc->hwnd : nullptr; }

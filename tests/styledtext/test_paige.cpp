@@ -189,6 +189,21 @@ TEST(PaigeControl, StandardEditMessages)
     EXPECT_EQ(std::string(buffer, 2), "bc");
 }
 
+TEST(PaigeControl, OtherWindowsHaveNoEngineDocument)
+{
+    Host host;
+    HWND edit = CreateWindowExA(0, "Edit", "text", WS_CHILD, 0, 0, 50, 20, host.hwnd(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(StcGetDocument(edit), nullptr);
+    CStyledText text("stale");
+    GetPaigeStyledText(edit, text);
+    EXPECT_EQ(text.GetLength(), 0);
+    EXPECT_EQ(text.GetRuns().GetSize(), 0);
+    SetPaigeStyledText(edit, CStyledText("new"));  // leaves it alone
+    char shown[8] = {};
+    GetWindowTextA(edit, shown, sizeof shown);
+    EXPECT_STREQ(shown, "text");
+}
+
 TEST(PaigeControl, TextThatLooksLikeRichTextStaysText)
 {
     Host host;
@@ -311,6 +326,7 @@ public:
         DDX_PaigeText(dx, IDC_TITLE, m_title);
         DDX_PaigeNumber(dx, IDC_NUMBER, m_number, m_numberRun);
         DDX_PaigeText(dx, IDC_PREFIX, m_prefix);
+        DDV_MaxChars(dx, m_prefix.GetText(), 63);
         DDX_Text(dx, IDC_PLAIN, m_plain);
     }
     CStyledText m_title;
@@ -384,6 +400,28 @@ TEST_F(PaigeDialog, NumberFieldExchangesTheNumberAndTheStyleOfItsDigits)
         EXPECT_EQ(dlg.m_numberRun.length, int(strlen(c.typed))) << c.typed;
         EXPECT_EQ(dlg.m_numberRun.style, *c.typed ? STYLE_ITALIC : 0) << c.typed;
     }
+}
+
+TEST_F(PaigeDialog, AFailedValidationSelectsTheWholeField)
+{
+    CStyledFieldsDlg dlg;
+    lq5test::DialogDriver driver;
+    std::string message = lq5test::LoadText(61716);
+    message.replace(message.find("%1"), 2, "63");
+    driver.Expect(lq5test::Dialog(IDD_STYLED_FIELDS).Then([](lq5test::DialogHandle d) {
+        SetPaigeStyledText(d.Item(IDC_PREFIX), CStyledText(std::string(64, 'p').c_str()));
+        d.Ok();
+        ASSERT_TRUE(d.IsOpen());
+        EXPECT_EQ(d.FocusId(), IDC_PREFIX);
+        long begin = -1, end = -1;
+        StcGetSelection(StcGetDocument(d.Item(IDC_PREFIX)), begin, end);
+        EXPECT_EQ(begin, 0);
+        EXPECT_EQ(end, 64);
+        d.Cancel();
+    }));
+    driver.Expect(lq5test::Box(message).Icon(MB_ICONEXCLAMATION).Press(IDOK));
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(driver.AllSeen());
 }
 
 struct Shortcut {
