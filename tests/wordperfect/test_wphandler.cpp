@@ -93,6 +93,9 @@ struct HelpEngine {
 
 TEST_F(Handler, VersionAndTimeStampAnswers)
 {
+    // Exported by their plain names only.
+    for (const char* decorated : {"TPHVersion@0", "_TPHVersion@0", "TPHHandleTokenValReturn@12"})
+        EXPECT_EQ(GetProcAddress(s_module, decorated), nullptr) << decorated;
     EXPECT_EQ(handler.Version(), DWORD(MAKELONG(1, LOWORD(reinterpret_cast<uintptr_t>(s_module)))));
     EXPECT_EQ(handler.TimeStamp(), 0u);
 }
