@@ -480,7 +480,7 @@ void CParsedDate::BuildDate(Tokens& t)
             const int season = start.month - firstSeason;
             end.month = seasonEndMonth[season];
             start.month = seasonStartMonth[season];
-            end.era = start.era;
+            end.era = start.era;  // a season ends in the era it starts in
             seasonYears();
         } else {
             end = start;

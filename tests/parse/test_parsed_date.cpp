@@ -99,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DateParser, testing::Values(
     DateCase{"Winter 1990", {1990, 12}, {1991, 3}, 1},
     DateCase{"Win. 1990", {1990, 12}, {1991, 3}, 1},
     DateCase{"Spring 1991", {1991, 3}, {1991, 6}, 1},
+    DateCase{"Spring 500 BC", {500, 3, 0, 0, BC}, {500, 6, 0, 0, BC}, 1},  // the end stays BC
     DateCase{"Spring-Summer 1990", {1990, 3}, {1990, 9}, 1},
     DateCase{"Fall 1990 - Winter", {1990, 9}, {1991, 3}, 1},
     // Ranges and texts that are not ranges.
