@@ -264,7 +264,7 @@ TEST_F(Catalogue, TheHostRefusesCallsOutsideIt)
 // Near misses of catalogued calls: each differs from what the add-in sends in one detail.
 TEST_F(Catalogue, TheHostRefusesNearMissesOfItsCalls)
 {
-    char text[16] = "x";
+    char text[1024] = "x";
     auto find = [&](bool with1087, short value1087) {
         theWordAPI.Init(wdTypeNone);
         theWordAPI.AddStringDlgField(text, 404, wdFieldSet, 0);
@@ -315,10 +315,10 @@ TEST_F(Catalogue, TheHostRefusesNearMissesOfItsCalls)
         {"application information into 512 bytes", "8.0",
          [&] { theWordAPI.Init(wdTypeString, text, 512); theWordAPI.AddShort(2); }, short(0x80B5), 0,
          true},
-        {"the find text read into 16 bytes", "8.0",
+        {"the find text read into 512 bytes", "8.0",
          [&] {
              theWordAPI.Init(wdTypeNone);
-             theWordAPI.AddStringDlgField(text, 404, wdFieldRead, sizeof text);
+             theWordAPI.AddStringDlgField(text, 404, wdFieldRead, 512);
              for (short field : {217, 206, 207, 755, 753, 203, 381, 1058, 1087})
                  theWordAPI.AddShortDlgField(0, field, wdFieldRead);
          },
