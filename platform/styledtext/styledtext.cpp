@@ -461,15 +461,14 @@ BOOL InitStyledTextControl(HINSTANCE module, const char*, HBRUSH, UINT)
         ++g_starts;
         return TRUE;
     }
-    g_richEdit = LoadLibraryA(kRichEditLibrary);
+    // The rich edit library stays loaded once loaded: stopping may run while the library is
+    // being unloaded, and a window of the class that outlives the engine still needs its code.
+    if (!g_richEdit)
+        g_richEdit = LoadLibraryA(kRichEditLibrary);
     WNDCLASSEXA base = {};
     base.cbSize = sizeof base;
-    if (!g_richEdit || !GetClassInfoExA(nullptr, kRichEditClass, &base)) {
-        if (g_richEdit)
-            FreeLibrary(g_richEdit);
-        g_richEdit = nullptr;
+    if (!g_richEdit || !GetClassInfoExA(nullptr, kRichEditClass, &base))
         return FALSE;
-    }
     g_richEditProc = base.lpfnWndProc;
     g_documentSlot = base.cbWndExtra;
     g_clipboardFormat = RegisterClipboardFormatA(STC_CLIPBOARD_FORMAT);
@@ -481,11 +480,8 @@ BOOL InitStyledTextControl(HINSTANCE module, const char*, HBRUSH, UINT)
     wc.hInstance = module;
     wc.hCursor = LoadCursor(nullptr, IDC_IBEAM);
     wc.lpszClassName = STC_WINDOW_CLASS;
-    if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-        FreeLibrary(g_richEdit);
-        g_richEdit = nullptr;
+    if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
         return FALSE;
-    }
     g_module = module;
     g_starts = 1;
     return TRUE;
@@ -497,9 +493,6 @@ void ShutdownStyledTextControl()
         return;
     UnregisterClassA(STC_WINDOW_CLASS, g_module);
     g_module = nullptr;
-    if (g_richEdit)
-        FreeLibrary(g_richEdit);
-    g_richEdit = nullptr;
 }
 
 // --- records ---
