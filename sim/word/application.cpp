@@ -78,11 +78,10 @@ public:
             if (params->cArgs != 1 || params->cNamedArgs != 1 ||
                 params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)
                 return Violation("put of 25 without one named value");
-            VARIANT value;
-            VariantInit(&value);
-            if (FAILED(VariantChangeType(&value, &params->rgvarg[0], 0, VT_BOOL)))
-                return DISP_E_TYPEMISMATCH;
-            host.option25 = value.boolVal != VARIANT_FALSE;
+            // The add-in puts a BOOL, nothing that merely converts to one.
+            if (params->rgvarg[0].vt != VT_BOOL)
+                return Violation("put of 25 with a value other than a BOOL");
+            host.option25 = params->rgvarg[0].boolVal != VARIANT_FALSE;
             return S_OK;
         }
         if (!(flags & DISPATCH_PROPERTYGET) || params->cArgs != 0)

@@ -104,6 +104,34 @@ TEST_F(Freeze, EverySaverRestoresWordWhenAnErrorPasses)
     EXPECT_EQ(host.liveAutomationObjects, 0) << "every automation object released";
 }
 
+TEST_F(Freeze, TheOptionIsPutAsABoolOnly)
+{
+    // Property 2, item 1, property 25 walked by hand: a put of a number is refused.
+    COleDispatchDriver holder, item;
+    LPDISPATCH object = nullptr;
+    CWordApplication.InvokeHelper(2, DISPATCH_PROPERTYGET, VT_DISPATCH, &object,
+                                  reinterpret_cast<const BYTE*>(VTS_NONE));
+    holder.AttachDispatch(object);
+    COleVariant index;
+    index.vt = VT_I2;
+    index.iVal = 1;
+    holder.InvokeHelper(DISPID_VALUE, DISPATCH_METHOD, VT_DISPATCH, &object,
+                        reinterpret_cast<const BYTE*>(VTS_PVARIANT), &index);
+    item.AttachDispatch(object);
+    host.option25 = true;
+    VARIANT value;
+    value.vt = VT_I4;
+    value.lVal = 0;
+    DISPID named = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&value, &named, 1, 1};
+    EXPECT_EQ(item.m_lpDispatch->Invoke(25, IID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr,
+                                        nullptr, nullptr),
+              DISP_E_MEMBERNOTFOUND);
+    EXPECT_TRUE(host.option25);
+    EXPECT_EQ(host.violations.size(), 1u);
+    host.violations.clear();
+}
+
 TEST_F(Freeze, RestoresThatFailWhileAnErrorPassesDoNotReplaceIt)
 {
     host.Inject(0x8111, 3, 5001);  // the freeze's restore

@@ -1,0 +1,441 @@
+// Revert to Original Text, Scan Document and Unformat Citations run as Word runs them, through
+// their exports, over data/walks.rtf: four citations and a damaged one in the main text, one in
+// the footnotes, delimited texts in the text and in the reference list.
+#include "fixture.h"
+
+#include "identifydlg.h"
+#include "scanrevertdlg.h"
+#include "settings.h"
+#include "wordapi.h"
+#include "wordscan.h"
+#include "wordunformat.h"
+#include "wordwalk.h"
+#include "wordfields.h"
+#include "wordframes.h"
+
+#include <string>
+
+using lq5test::Box;
+using lq5test::Dialog;
+using lq5test::DialogHandle;
+using namespace walktest;
+
+namespace {
+
+constexpr UINT kRevertDlg = 21012;
+constexpr UINT kConfirmRevertDlg = 21011;
+constexpr UINT kScanDlg = 21014;
+constexpr UINT kUnformatDlg = 21005;
+constexpr UINT kNoMatchDlg = 21013;
+// Told apart from the No Matching Records dialog by its caption.
+const char* const kSelectRecordDlg = "Select Matching Record";
+constexpr UINT IDS_FINISHED_SELECTION = 48;
+constexpr UINT IDS_FINISHED_STORY = 50;
+
+const char* const kMainText =
+    "Turing {Turing, 1950 #2} asked whether machines think; Shannon {Shannon, 1948 #3} measured information.\n"
+    "Dijkstra {Dijkstra, 1968 #5}{Dijkstra, 1959 #6} wrote on goto; Codd [Codd] and Knuth [Knuth 1968] are still to cite.\n"
+    "A damaged one {Lamport, 1978 #12} ends here.\n"
+    "References\nTuring [Turing] 1950.\n";
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+lq5test::Expectation EndMessage(const char* story)
+{
+    return Box(IDS_FINISHED_STORY, {story}).Icon(MB_ICONQUESTION).Press(IDOK);
+}
+
+// The Revert to Original Text dialog set to a format and delimiters, then OK.
+lq5test::Expectation RevertSetUp(int format, const char* left, const char* right)
+{
+    return Dialog(kRevertDlg).Then([=](DialogHandle d) {
+        d.SelectCombo(IDC_REVERT_FORMAT, format);
+        d.SetText(IDC_LEFT_DELIMITER, left);
+        d.SetText(IDC_RIGHT_DELIMITER, right);
+        d.Ok();
+    });
+}
+
+lq5test::Expectation Confirm(int button, const std::string& shows)
+{
+    return Dialog(kConfirmRevertDlg).Then([=](DialogHandle d) {
+        EXPECT_EQ(d.GetText(IDC_REVERT_TEXT), shows);
+        d.Click(button);
+    });
+}
+
+// The Scan Document dialog with the identifying-text scan chosen, then OK.
+lq5test::Expectation ScanSetUp()
+{
+    return Dialog(kScanDlg).Then([](DialogHandle d) {
+        d.Check(IDC_SCAN_IDENTIFYING_TEXT);
+        d.Ok();
+    });
+}
+
+// Whether an Esc key-down waits in the thread's queue; it is removed.
+bool TakeEscape()
+{
+    MSG msg;
+    bool found = false;
+    while (PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE))
+        found = found || msg.wParam == VK_ESCAPE;
+    return found;
+}
+
+using Walks = WalkTest;
+
+// ---- Revert to Original Text
+
+TEST_F(Walks, RevertAllTurnsEveryReadableCitationOfTheDocumentIntoDelimitedText)
+{
+    Open("walks.rtf");
+    ASSERT_EQ(Text(), kMainText);
+    driver.Expect(RevertSetUp(0, "<", ">"));
+    driver.Expect(Confirm(IDREVERT_ALL, "Turing, 1950 #2"));
+    driver.Expect(EndMessage("document"));
+    LQ5RevertToOriginalText();
+    EXPECT_TRUE(driver.AllSeen());
+
+    std::string expected = kMainText;
+    for (const char* c : {"Turing, 1950 #2", "Shannon, 1948 #3", "Dijkstra, 1968 #5", "Dijkstra, 1959 #6"})
+        expected = Replaced(expected, std::string("{") + c + "}", std::string("<") + c + ">");
+    EXPECT_EQ(Text(), expected);
+    EXPECT_EQ(Text(simword::kFootnotes), "See <Hoare, 1962 #26> on sorting.");
+    // The damaged citation is passed over; it stays as it was.
+    EXPECT_EQ(Citations().size(), 0u);
+    EXPECT_EQ(host.statusBar, "Processing Citations: 5 (Press Esc to Cancel)");
+    // The choices are kept for the next time.
+    EXPECT_EQ(lq5test::GetReg("Quillset", "Revert Format"), "0");
+    EXPECT_STREQ(theWordAPI.GetDocumentVariable("LQDelimStart").c_str(), "<");
+    EXPECT_STREQ(theWordAPI.GetDocumentVariable("LQDelimEnd").c_str(), ">");
+    EXPECT_EQ(host.screenUpdating, -1);
+    EXPECT_FALSE(host.waitCursor);
+}
+
+TEST_F(Walks, RevertSkipLeavesACitationAndStopEndsTheWalkWithoutTheEndMessage)
+{
+    Open("walks.rtf");
+    driver.Expect(RevertSetUp(0, "[", "]"));
+    driver.Expect(Confirm(IDSKIP, "Turing, 1950 #2"));
+    driver.Expect(Dialog(kConfirmRevertDlg).Then([](DialogHandle d) {
+        d.SetText(IDC_REVERT_TEXT, "Shannon's theory");
+        d.Ok();
+    }));
+    driver.Expect(Confirm(IDCANCEL, "Dijkstra, 1968 #5"));
+    LQ5RevertToOriginalText();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), Replaced(kMainText, "{Shannon, 1948 #3}", "[Shannon's theory]"));
+    EXPECT_EQ(Citations().size(), 3u);
+    EXPECT_EQ(host.statusBar, "Processing Citations: 1 (Press Esc to Cancel)");
+    // Stop still keeps the settings.
+    EXPECT_STREQ(theWordAPI.GetDocumentVariable("LQDelimStart").c_str(), "[");
+}
+
+TEST_F(Walks, RevertOfASelectionTakesOnlyTheCitationsInsideIt)
+{
+    Open("walks.rtf");
+    // As Word selects it: up to the end of the second field, its end mark included.
+    Select("Shannon {Shannon, 1948 #3} measured information.\nDijkstra {Dijkstra, 1968 #5}");
+    doc().Select(doc().Cur().SelStart(), doc().Cur().SelEnd() + 1);
+    driver.Expect(RevertSetUp(1, "[", "]"));
+    driver.Expect(Confirm(IDREVERT_ALL, "#3"));
+    driver.Expect(Box(IDS_FINISHED_SELECTION).Press(IDOK));
+    LQ5RevertToOriginalText();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), Replaced(Replaced(kMainText, "{Shannon, 1948 #3}", "[#3]"), "{Dijkstra, 1968 #5}", "[#5]"));
+    // The insertion point stands after the second reverted text.
+    const auto& story = doc().Cur();
+    EXPECT_EQ(story.SelStart(), story.SelEnd());
+    std::string before;
+    for (long i = story.SelStart() - 4; i < story.SelStart(); ++i)
+        before += story.chars[size_t(i)].ch;
+    EXPECT_EQ(before, "[#5]");
+}
+
+TEST_F(Walks, RevertInTheFootnotePaneWalksOnlyTheFootnotes)
+{
+    Open("walks.rtf");
+    doc().current = simword::kFootnotes;
+    doc().Select(0, 0);
+    driver.Expect(RevertSetUp(1, "[", "]"));
+    driver.Expect(Confirm(IDOK, "#26"));
+    driver.Expect(EndMessage("footnotes"));
+    LQ5RevertToOriginalText();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(simword::kFootnotes), "See [#26] on sorting.");
+    EXPECT_EQ(Text(), kMainText);
+}
+
+TEST_F(Walks, RevertCancelledInItsSetUpChangesNothing)
+{
+    Open("walks.rtf");
+    const std::string before = Saved();
+    const auto fields = host.dialogFields;
+    driver.Expect(Dialog(kRevertDlg).Then([](DialogHandle d) { d.Cancel(); }));
+    LQ5RevertToOriginalText();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Saved(), before);
+    EXPECT_EQ(host.dialogFields, fields);
+    EXPECT_EQ(lq5test::GetReg("Quillset", "Revert Format"), "<absent>");
+    EXPECT_FALSE(host.waitCursor);
+}
+
+TEST_F(Walks, EscDuringAWalkStopsAfterTheCurrentItemAndStaysQueuedForWord)
+{
+    Open("walks.rtf");
+    driver.Expect(RevertSetUp(1, "[", "]"));
+    driver.Expect(Confirm(IDREVERT_ALL, "#2"));
+    bool posted = false;
+    host.onCall = [&](const simword::LoggedCall& call) {
+        if (call.id == 0xC012 && !posted) {  // the first citation is being replaced
+            posted = true;
+            PostEscape();
+        }
+    };
+    LQ5RevertToOriginalText();
+    host.onCall = nullptr;
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_TRUE(TakeEscape());
+    // Only the first citation was reverted; no end message; the settings were still kept.
+    EXPECT_EQ(Text(), Replaced(kMainText, "{Turing, 1950 #2}", "[#2]"));
+    EXPECT_EQ(lq5test::GetReg("Quillset", "Revert Format"), "1");
+    EXPECT_EQ(host.screenUpdating, -1);
+}
+
+TEST_F(Walks, RevertFormatOneKeepsTheRecordPartAndTheModifiers)
+{
+    struct Case {
+        const char* temporary;
+        const char* reverted;
+    };
+    const Case cases[] = {
+        {"Smith, 1990 #12", "#12"},
+        {"/pt \"see\" Smith, 1990 #12", "#12 /pt see"},
+        {"/pt \"see also\" Smith #12", "#12 /pt \"see also\""},
+        {"/pt 'the \"best\" of' Smith #12", "#12 /pt 'the \"best\" of'"},
+        {"/ft \"p.5\" /d /h Smith #7", "#7 /ft p.5 /d /h"},
+        {"Smith 1990", "Smith 1990"},
+    };
+    for (const Case& c : cases) {
+        const CCitation citation(CStyledText("x"), CRecordKey(12, "a.lqd"), CStyledText(c.temporary));
+        EXPECT_STREQ(MakeRevertText(citation, 1).c_str(), c.reverted) << c.temporary;
+        EXPECT_STREQ(MakeRevertText(citation, 0).c_str(), c.temporary);
+    }
+}
+
+TEST_F(Walks, PeriodicSaveOfOldWordAfterEveryHundredthChange)
+{
+    std::string text;
+    for (int i = 0; i < 201; ++i)
+        text += "[Codd] ";
+    doc().SetText(simword::kMain, text);
+    host.versionText = "7.0";
+    IsWordAfter7 = FALSE;
+    doc().fileName = "C:\\periodic.doc";
+    driver.Expect(ScanSetUp());
+    driver.Expect(EndMessage("document"));
+    LQ5ScanDocument();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(host.saves, 2);
+    EXPECT_EQ(Citations().size(), 201u);
+}
+
+// ---- Scan Document
+
+TEST_F(Walks, ScanTurnsDelimitedTextIntoCitationsButNotInTheReferenceList)
+{
+    Open("walks.rtf");
+    driver.Expect(ScanSetUp());
+    driver.Expect(EndMessage("document"));
+    LQ5ScanDocument();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), Replaced(Replaced(kMainText, "[Codd]", "{Codd, 1970 #4}"), "[Knuth 1968]", "{Knuth, 1968 #9}"));
+    const std::vector<CCitation> citations = Citations();
+    ASSERT_EQ(citations.size(), 6u);
+    EXPECT_EQ(citations[4].m_record.m_recordId, 4);
+    EXPECT_STREQ(citations[4].m_temporaryText.GetText().c_str(), "Codd, 1970 #4");
+    EXPECT_EQ(citations[5].m_record.m_recordId, 9);
+    EXPECT_EQ(lq5test::GetReg("Quillset", "Scan Type"), "0");
+    EXPECT_FALSE(host.waitCursor);
+}
+
+TEST_F(Walks, ScanWritesOneCitationForEachTermAndKeepsQuotedSeparators)
+{
+    doc().SetText(simword::kMain, "Both [Codd; Shannon] and [\"Turing; 1950\"] here.\n");
+    driver.Expect(ScanSetUp());
+    // The quoted term is one term, which the manager does not find.
+    driver.Expect(Dialog(kNoMatchDlg).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(1017), "\"Turing; 1950\"");
+        d.Click(IDIGNORE);
+    }));
+    driver.Expect(EndMessage("document"));
+    LQ5ScanDocument();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "Both {Codd, 1970 #4}{Shannon, 1948 #3} and [\"Turing; 1950\"] here.\n");
+}
+
+TEST_F(Walks, ScanIgnoreStepsOneCharacterAndIgnoreAllPassesOverUnmatchedTerms)
+{
+    doc().SetText(simword::kMain, "[Nobody [Codd]] then [Zzz] and [Shannon] and [Dijkstra].\n");
+    driver.Expect(ScanSetUp());
+    driver.Expect(Dialog(kNoMatchDlg).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(1017), "Nobody [Codd");
+        d.Click(IDIGNORE);
+    }));
+    driver.Expect(Dialog(kNoMatchDlg).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(1017), "Zzz");
+        d.Click(20006);
+    }));
+    driver.Expect(EndMessage("document"));
+    LQ5ScanDocument();
+    EXPECT_TRUE(driver.AllSeen());
+    // Inside the ignored text, [Codd] is still found; after Ignore All, one match is still
+    // converted and several are passed over without a dialog.
+    EXPECT_EQ(Text(), "[Nobody {Codd, 1970 #4}] then [Zzz] and {Shannon, 1948 #3} and [Dijkstra].\n");
+}
+
+TEST_F(Walks, ScanResolvesTermsInItsDialogsAndStopKeepsWhatWasConverted)
+{
+    doc().SetText(simword::kMain, "[Codd] [Dijkstra] [Shanon] [Knuth 1968]\n");
+    driver.Expect(ScanSetUp());
+    driver.Expect(Dialog(std::string(kSelectRecordDlg)).Then([](DialogHandle d) { d.Ok(); }));
+    driver.Expect(Dialog(kNoMatchDlg).Then([](DialogHandle d) { d.Cancel(); }));
+    LQ5ScanDocument();
+    EXPECT_TRUE(driver.AllSeen());
+    const std::string text = Text();
+    EXPECT_EQ(text.rfind("{Codd, 1970 #4} {Dijkstra, 19", 0), 0u) << text;
+    EXPECT_NE(text.find("[Shanon] [Knuth 1968]"), std::string::npos) << text;
+    EXPECT_EQ(Citations().size(), 2u);
+}
+
+TEST_F(Walks, ScanNoMatchDialogSearchesTheCorrectedText)
+{
+    doc().SetText(simword::kMain, "See [Shanon].\n");
+    driver.Expect(ScanSetUp());
+    driver.Expect(Dialog(kNoMatchDlg).Then([](DialogHandle d) {
+        d.SetText(1017, "Shannon");
+        d.Ok();
+    }));
+    driver.Expect(EndMessage("document"));
+    LQ5ScanDocument();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "See {Shannon, 1948 #3}.\n");
+}
+
+TEST_F(Walks, ScanPassesOverEmptyAndMultiLineDelimitedText)
+{
+    doc().SetText(simword::kMain, "[] and [Codd\nShannon] and [Codd\tx] stay.\n");
+    driver.Expect(ScanSetUp());
+    driver.Expect(EndMessage("document"));
+    LQ5ScanDocument();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "[] and [Codd\nShannon] and [Codd\tx] stay.\n");
+}
+
+TEST_F(Walks, ScanForRecordIdsAppendsTheIdModifier)
+{
+    GTEST_SKIP() << "the simulated citation manager does not read the /id modifier of a search";
+}
+
+// ---- Unformat Citations
+
+TEST_F(Walks, UnformatRewritesEveryCitationInTheChosenFormat)
+{
+    Open("walks.rtf");
+    const std::vector<CCitation> before = Citations();
+    driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) {
+        EXPECT_EQ(d.ComboSelection(IDC_CITATION_FORMAT), 0);
+        d.SelectComboText(IDC_CITATION_FORMAT, "RefID");
+        d.Ok();
+    }));
+    driver.Expect(EndMessage("document"));
+    LQ5UnformatCitations();
+    EXPECT_TRUE(driver.AllSeen());
+    std::string expected = kMainText;
+    for (const char* c : {"Turing, 1950 #2", "Shannon, 1948 #3", "Dijkstra, 1968 #5", "Dijkstra, 1959 #6"}) {
+        const std::string from = std::string("{") + c + "}";
+        expected = Replaced(expected, from, "{" + from.substr(from.find('#'), from.size() - from.find('#') - 1) + "}");
+    }
+    EXPECT_EQ(Text(), expected);
+    EXPECT_EQ(Text(simword::kFootnotes), "See {#26} on sorting.");
+    const std::vector<CCitation> after = Citations();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_FALSE(after[i].m_record.IsDifferent(before[i].m_record));
+        EXPECT_FALSE(after[i].m_temporaryText.IsDifferent(before[i].m_temporaryText));
+    }
+    EXPECT_EQ(theDefaultCitationFormat.Get(), 1);
+}
+
+TEST_F(Walks, UnformatAsksOnceForAMovedDatabaseAndCancelStopsTheWalk)
+{
+    // Two citations of a database that has gone, a third of one that exists.
+    const std::string gone = "C:\\nowhere\\Computing.lqd";
+    const std::string there = Database("Computing.lqd");
+    doc().SetText(simword::kMain, "A @ B @ C @ D.\n");
+    {
+        CInsertionFrame frame;
+        const long ids[] = {5, 6, 3};
+        for (int i = 2; i >= 0; --i) {
+            Select("@", i);
+            const std::string& database = i == 2 ? there : gone;
+            WriteCitationFields(CCitation(CStyledText("old"), CRecordKey(ids[i], database.c_str()),
+                                          CStyledText("Dijkstra")));
+        }
+    }
+    doc().Select(0, 0);
+    driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) { d.Ok(); }));
+    driver.Expect(Box(22019, {gone}).Buttons(MB_OKCANCEL).Press(IDOK));
+    driver.Expect(lq5test::FileDialog("Open Database").Then([&](DialogHandle d) { d.ChooseFile(there); }));
+    driver.Expect(EndMessage("document"));
+    LQ5UnformatCitations();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "A {Dijkstra, 1968 #5} B {Dijkstra, 1959 #6} C {Shannon, 1948 #3} D.\n");
+    for (const CCitation& c : Citations())
+        EXPECT_EQ(lstrcmpiA(c.m_record.m_databasePath, there.c_str()), 0) << c.m_record.m_databasePath.c_str();
+    EXPECT_EQ(lstrcmpiA(theRecentDatabases[0], there.c_str()), 0);
+
+    // Without the map of that command, the next one asks again; Cancel stops it there.
+    doc().SetText(simword::kMain, "E @ F.\n");
+    {
+        CInsertionFrame frame;
+        Select("@");
+        WriteCitationFields(CCitation(CStyledText("old"), CRecordKey(5, gone.c_str()), CStyledText("Dijkstra")));
+    }
+    doc().Select(0, 0);
+    driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) { d.Ok(); }));
+    driver.Expect(Box(22019, {gone}).Press(IDCANCEL));
+    LQ5UnformatCitations();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "E old F.\n");
+}
+
+TEST_F(Walks, UnformatErrorShowsAnInvisibleCitationAsItsTemporaryTextInBraces)
+{
+    doc().SetText(simword::kMain, "A @ B.\n");
+    {
+        CInsertionFrame frame;
+        Select("@");
+        WriteCitationFields(CCitation(CStyledText(""), CRecordKey(3, Database("Computing.lqd").c_str()),
+                                      CStyledText("Shannon, 1948 #3")));
+    }
+    doc().Select(0, 0);
+    m_manager->SetFault("Search.FormatCitation", "dispexc");
+    driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) { d.Ok(); }));
+    driver.Expect(lq5test::AnyBox().Press(IDOK));  // the error, as the export reports it
+    LQ5UnformatCitations();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "A {Shannon, 1948 #3} B.\n");
+    ASSERT_EQ(Citations().size(), 1u);
+    EXPECT_STREQ(Citations()[0].m_formattedText.GetText().c_str(), "{Shannon, 1948 #3}");
+    EXPECT_EQ(host.screenUpdating, -1);
+}
+
+}  // namespace
