@@ -163,8 +163,9 @@ BOOL IsValidFileName(const char* text)
 
 BOOL BrowseForDatabase(const char* current, CString& out)
 {
-    // The default extension has always been "zqd", not the filter's "lqd".
-    return Browse(current, out, IDS_OPEN_DATABASE, "Databases (*.lqd)|*.lqd|All Files (*.*)|*.*||", "zqd");
+    // A name typed without extension names a database, so the default extension is the
+    // databases' own "lqd" (never the stray "zqd" older versions passed).
+    return Browse(current, out, IDS_OPEN_DATABASE, "Databases (*.lqd)|*.lqd|All Files (*.*)|*.*||", "lqd");
 }
 
 BOOL BrowseForOutputStyle(const char* current, CString& out)

@@ -546,7 +546,7 @@ TEST_P(OpenRequests, TitleFilterDefaultExtensionFlagsAndStart)
 INSTANTIATE_TEST_SUITE_P(
     Dialogs, OpenRequests,
     testing::Values(OpenRequestCase{"Database", BrowseForDatabase, "Open Database",
-                                    "Databases (*.lqd)|*.lqd|All Files (*.*)|*.*|", "zqd"},
+                                    "Databases (*.lqd)|*.lqd|All Files (*.*)|*.*|", "lqd"},
                     OpenRequestCase{"OutputStyle", BrowseForOutputStyle, "Open Output Style",
                                     "Output Styles (*.lqs)|*.lqs|All Files (*.*)|*.*|", "lqs"}),
     [](const testing::TestParamInfo<OpenRequestCase>& info) { return std::string(info.param.name); });
