@@ -127,8 +127,11 @@ void SetPaigeStyledText(HWND control, const CStyledText& text)
         const STCRANGE range = {start, run.length < length - start ? start + run.length : length};
         const LOGFONTA runFont = RunFont(run);
         SetFontFromLogFont(doc, &runFont, &range, FALSE);
-        SetPointSize(doc, run.pointSize ? run.pointSize : kDefaultPoints, &range, FALSE);
-        SetStyleBits(doc, EngineBits(run.style), 0xFFFFFFFF, &range, FALSE);
+        // The inserted text already has the default size and no style bits.
+        if (run.pointSize && run.pointSize != kDefaultPoints)
+            SetPointSize(doc, run.pointSize, &range, FALSE);
+        if (EngineBits(run.style))
+            SetStyleBits(doc, EngineBits(run.style), 0xFFFFFFFF, &range, FALSE);
         start = range.end;
     }
 
