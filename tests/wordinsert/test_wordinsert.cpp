@@ -86,6 +86,7 @@ TEST_P(BothServers, MarkedRecordsAreInsertedTenWithoutAQuestion)
         expected.push_back({Key("Computing.lqd", id), ""});
     }
     m_manager->SetMarked(marked.c_str());
+    // Should the progress window show (a slow run), it is left to itself.
     driver.OnDialog("Insert Marked Records", [](DialogHandle d) { d.KeepOpen(); });
     LQ5InsertMarkedReferences();
     for (const lq5test::BoxRecord& box : driver.MessageBoxes())
@@ -118,6 +119,47 @@ TEST_F(Insert, ElevenMarkedRecordsAskFirst)
     LQ5InsertMarkedReferences();
     EXPECT_TRUE(driver.AllSeen());
     ExpectCitations(expected);
+}
+
+// A Word error in the middle: the citations before it stay, Word's settings are restored and
+// the error is reported once.
+TEST_F(Insert, AWordErrorWhileWritingKeepsTheCitationsBeforeIt)
+{
+    SetText("Marked: .\n");
+    SelectRange(8, 8);
+    m_manager->SetMarked("Computing.lqd#1;Computing.lqd#2;Computing.lqd#3");
+    driver.OnDialog("Insert Marked Records", [](DialogHandle d) { d.KeepOpen(); });
+    host.Inject(0x00A6, 3, 1000);  // the second citation's QUOTE field
+    driver.Expect(Box("Word API Error: ID = 1000.").Press(IDOK));
+    LQ5InsertMarkedReferences();
+    EXPECT_TRUE(driver.AllSeen());
+    ExpectCitations({{Key("Computing.lqd", 1), ""}});
+    EXPECT_FALSE(doc().fieldCodesShown);
+    EXPECT_EQ(host.screenUpdating, -1);
+    EXPECT_EQ(FindWindowA(nullptr, "Insert Marked Records"), nullptr);
+    EXPECT_NE(IsWindowEnabled(host.mainWindow), FALSE);
+}
+
+TEST_F(Insert, StopInTheProgressWindowSkipsTheRemainingMarkedRecords)
+{
+    SetText("Marked: .\n");
+    SelectRange(8, 8);
+    m_manager->SetMarked("Computing.lqd#1;Computing.lqd#2;Computing.lqd#3;Computing.lqd#4");
+    // The user presses Stop while the first citation is written.
+    bool stopped = false;
+    host.onCall = [&](const simword::LoggedCall& call) {
+        if (call.id != 0x00A6 || stopped)
+            return;
+        HWND progress = FindWindowA("#32770", "Insert Marked Records");
+        ASSERT_NE(progress, nullptr);
+        SendMessageA(progress, WM_COMMAND, IDCANCEL, 0);
+        stopped = true;
+    };
+    LQ5InsertMarkedReferences();
+    host.onCall = nullptr;
+    ASSERT_TRUE(stopped);
+    ExpectCitations({{Key("Computing.lqd", 1), ""}});
+    EXPECT_EQ(FindWindowA("#32770", "Insert Marked Records"), nullptr);
 }
 
 TEST_F(Insert, NoMarkedRecordsSaySo)
