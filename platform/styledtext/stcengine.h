@@ -90,6 +90,10 @@ struct STCPROGRAMHOOKS {
 };
 void StcSetProgramHooks(const STCPROGRAMHOOKS& hooks);
 
+// The face and size that controls made from now on start with (8-point "MS Sans Serif" unless
+// set): the font record's face, and the size of the font handle when one is given.
+void StcSetDefaultFont(const STCFONT& font, HFONT handle);
+
 // --- document operations ---
 STCDOC StcGetDocument(HWND control);
 HWND StcGetWindow(STCDOC doc);

@@ -25,10 +25,11 @@ UINT g_clipboardFormat = 0;
 WNDPROC g_richEditProc = nullptr;
 int g_documentSlot = 0;
 STCPROGRAMHOOKS g_hooks = {};
+char g_defaultFace[LF_FACESIZE] = "MS Sans Serif";
+int g_defaultPoints = 8;
 
 const char* const kRichEditLibrary = "RICHED20.DLL";
 const char* const kRichEditClass = "RichEdit20A";
-const char* const kDefaultFace = "MS Sans Serif";
 const int kTwipsPerPoint = 20;
 const WCHAR kSoftBreak = 0x0B;  // RichEdit's line break inside a paragraph
 
@@ -351,14 +352,15 @@ void ReadAgainInCharset(HWND hwnd, long begin, long end, BYTE charset)
     }
 }
 
+// A new control's format: the engine's default font, plain.
 void SetInsertionDefaults(HWND hwnd)
 {
     CHARFORMAT2A cf = {};
     cf.cbSize = sizeof cf;
     cf.dwMask = CFM_FACE | CFM_SIZE | CFM_CHARSET | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_SUPERSCRIPT;
-    cf.yHeight = 8 * kTwipsPerPoint;
+    cf.yHeight = g_defaultPoints * kTwipsPerPoint;
     cf.bCharSet = DEFAULT_CHARSET;
-    lstrcpynA(cf.szFaceName, kDefaultFace, LF_FACESIZE);
+    lstrcpynA(cf.szFaceName, g_defaultFace, LF_FACESIZE);
     Base(hwnd, EM_SETCHARFORMAT, SCF_DEFAULT, LPARAM(&cf));
 }
 
@@ -517,6 +519,26 @@ void StcGetFaceName(const unsigned char (&field)[64], char* out, int size)
 }
 
 void StcSetProgramHooks(const STCPROGRAMHOOKS& hooks) { g_hooks = hooks; }
+
+void StcSetDefaultFont(const STCFONT& font, HFONT handle)
+{
+    char face[64];
+    StcGetFaceName(font.face, face, sizeof face);
+    if (face[0])
+        lstrcpynA(g_defaultFace, face, LF_FACESIZE);
+    LOGFONTA lf = {};
+    if (!handle || !GetObjectA(handle, sizeof lf, &lf) || lf.lfHeight == 0)
+        return;
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    // A negative height is the character height; a positive one includes the internal leading,
+    // which this engine does not know, so it is taken as the character height too.
+    const int points = MulDiv(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight, 72, dpi);
+    if (points > 0)
+        g_defaultPoints = points;
+}
 
 // --- document operations ---
 

@@ -189,6 +189,31 @@ TEST(PaigeControl, StandardEditMessages)
     EXPECT_EQ(std::string(buffer, 2), "bc");
 }
 
+TEST(PaigeControl, NewControlsStartInTheEnginesDefaultFont)
+{
+    auto setDefault = [](const char* face, int points) {
+        STCFONT font = {};
+        StcSetFaceName(font.face, face);
+        HDC screen = GetDC(nullptr);
+        HFONT handle = CreateFontA(-MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                                   DEFAULT_CHARSET, 0, 0, 0, 0, face);
+        ReleaseDC(nullptr, screen);
+        StcSetDefaultFont(font, handle);
+        DeleteObject(handle);
+    };
+    Host host;
+    setDefault("Tahoma", 10);
+    HWND control = host.Make();
+    setDefault("MS Sans Serif", 8);
+    for (char ch : std::string("ab"))
+        SendMessageA(control, WM_CHAR, WPARAM(ch), 1);
+    const CStyledText typed = Read(control);
+    ASSERT_EQ(typed.GetRuns().GetSize(), 1);
+    EXPECT_STREQ(typed.GetRuns()[0].face, "Tahoma");
+    EXPECT_EQ(typed.GetRuns()[0].pointSize, 10);
+    EXPECT_STREQ(Read(host.Make(ES_MULTILINE, 101)).GetRuns()[0].face, "");
+}
+
 TEST(PaigeControl, OtherWindowsHaveNoEngineDocument)
 {
     Host host;
