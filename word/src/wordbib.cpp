@@ -1,0 +1,287 @@
+#include "wordbib.h"
+
+#include <memory>
+
+#include "addinapp.h"
+#include "bibsetuppages.h"
+#include "helpers.h"
+#include "paths.h"
+#include "progressdlg.h"
+#include "settings.h"
+#include "worddocvars.h"
+#include "wordfields.h"
+#include "wordframes.h"
+
+namespace {
+
+enum : UINT {
+    IDS_GENERATING_BIBLIOGRAPHY = 19,
+    IDS_CONFIGURE_BIBLIOGRAPHY = 36,
+    IDS_SEARCHING_FOR_CITATIONS = 64,
+    IDS_SEARCHING_FOR_CITATIONS_N = 65,
+    IDS_GENERATING_CITATIONS = 66,
+    IDS_UPDATING_CITATIONS_N_OF = 67,
+    IDS_UPDATING_REFERENCE_LIST = 68,
+    IDS_NO_CITATIONS = 22002,
+    IDS_CITATION_COUNT_CHANGED = 22018,
+    IDS_DATABASE_MOVED = 22019,
+};
+
+BOOL FileExists(const char* path)
+{
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void FindNextCitation(short direction)
+{
+    theWordAPI.Find(g_strQuoteFindText, direction, 0, 0, 0, 0, 0, 0, 0);
+}
+
+}  // namespace
+
+// ---- the export
+
+void __cdecl LQ5GenerateBibliography()
+{
+    RunWordCommand(FALSE, [] {
+        CWordBibliographyGenerator generator;
+        generator.GenerateBibliography();
+    });
+}
+
+// ---- the set-up step
+
+BOOL RunBibliographySetup(CBibliographySetup& setup)
+{
+    ReadBibliographySetup(setup);
+    LoadOutputStyleSettings(setup);
+
+    CBibliographySetup_ReferenceList referenceList;
+    CBibliographySetup_Fields fields;
+    CBibliographySetup_Font font;
+    referenceList.LoadSetup(setup);
+    fields.LoadSetup(setup);
+    font.LoadSetup(setup);
+    CPropertySheet sheet(IDS_CONFIGURE_BIBLIOGRAPHY);
+    sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+    sheet.AddPage(&referenceList);
+    sheet.AddPage(&fields);
+    sheet.AddPage(&font);
+    // The pages live on this stack: an exception from the sheet destroys them on its way.
+    if (sheet.DoModal() != IDOK)
+        return FALSE;
+    referenceList.SaveSetup(setup);
+    fields.SaveSetup(setup);
+    font.SaveSetup(setup);
+    WriteBibliographySetup(setup);
+    return TRUE;
+}
+
+// ---- the generator
+
+CWordBibliographyGenerator::CWordBibliographyGenerator() = default;
+
+CWordBibliographyGenerator::~CWordBibliographyGenerator()
+{
+    m_movedDatabases.RemoveAll();
+}
+
+void CWordBibliographyGenerator::GenerateBibliography()
+{
+    if (!PrepareFormatter())
+        return;
+    m_bUserFieldCodes = theWordAPI.AreFieldCodesShown();
+    CWalkFrame frame(CWalkFrame::generateBibliography);
+    m_bPeriodicSave = frame.m_bPeriodicSave;
+    UpdateReferenceList();
+}
+
+BOOL CWordBibliographyGenerator::PrepareFormatter()
+{
+    if (!m_formatter.Initialize())
+        return FALSE;
+    CBibliographySetup setup;
+    if (!RunBibliographySetup(setup))
+        return FALSE;
+    m_formatter.SetBibliographySetup(setup, 0);
+    return TRUE;
+}
+
+void CWordBibliographyGenerator::UpdateReferenceList()
+{
+    long main = 0, footnotes = 0, endnotes = 0, annotations = 0;
+    theWordAPI.GetStoryLengths(main, footnotes, endnotes, annotations);
+    if (main == 0 && footnotes == 0 && endnotes == 0 && annotations == 0)
+        return;
+
+    const std::unique_ptr<CProgressDlg> progress = std::make_unique<CProgressDlg>(
+        0, int(2 * (main + footnotes + endnotes)), IDS_GENERATING_BIBLIOGRAPHY);
+    m_pProgress = progress.get();
+    struct Forget {
+        CProgressDlg*& progress;
+        ~Forget() { progress = nullptr; }
+    } forget{m_pProgress};
+    progress->SetStatusText(LoadResString(IDS_SEARCHING_FOR_CITATIONS));
+
+    m_pfnPassCallback = &CWordBibliographyGenerator::AddCitationPass;
+    if (!ScanStories(main, footnotes, endnotes, annotations))
+        return;
+    if (m_nFound == 0) {
+        AfxMessageBox(IDS_NO_CITATIONS, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+
+    progress->SetStatusText(LoadResString(IDS_GENERATING_CITATIONS));
+    m_formatter.Format();
+
+    m_pfnPassCallback = &CWordBibliographyGenerator::UpdateCitationPass;
+    if (!ScanStories(main, footnotes, endnotes, annotations))
+        return;
+
+    progress->SetStatusText(LoadResString(IDS_UPDATING_REFERENCE_LIST));
+    const CString bookmark = GetRefListBookmarkName();
+    if (theWordAPI.BookmarkExists(bookmark) != 0) {
+        theWordAPI.GoToBookmark(bookmark);
+        theWordAPI.DeleteSelection();
+    } else {
+        theWordAPI.EndOfStory(0);
+        theWordAPI.InsertText("\r\r");
+    }
+    const long start = theWordAPI.GetSelStart();
+    const CString file = m_formatter.GetBibliography();
+    if (!file.IsEmpty())
+        theWordAPI.InsertFile(file);  // the manager's file: the manager removes it
+    theWordAPI.SetSelection(start, theWordAPI.GetSelEnd());
+    theWordAPI.AddBookmark(MakeRefListBookmarkName());
+    const long at = start > 0 ? start - 1 : 0;
+    theWordAPI.SetSelection(at, at);
+    theWordAPI.ShowSelection();
+}
+
+BOOL CWordBibliographyGenerator::ScanStories(long main, long footnotes, long endnotes, long)
+{
+    CNotesPaneState panes;
+    if (main != 0) {
+        theWordAPI.ActivateMainText();
+        if (!ScanStoryCitations(main))
+            return FALSE;
+    }
+    if (footnotes != 0) {
+        CNotesPaneState::EnterFootnotes();
+        if (!ScanStoryCitations(footnotes))
+            return FALSE;
+    }
+    if (endnotes != 0) {
+        CNotesPaneState::EnterEndnotes();
+        if (!ScanStoryCitations(endnotes))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CWordBibliographyGenerator::ScanStoryCitations(long length)
+{
+    m_nEndOfPrevious = 0;
+    CDialogFieldSwitch dialogField(1);
+    CFieldCodeSwitch codes(TRUE);
+
+    const int base = m_pProgress->m_nPosition;
+    theWordAPI.SetSelection(0, 0);
+    FindNextCitation(0);
+    while (theWordAPI.FindFound()) {
+        if (!m_pProgress->SetPos(base + int(theWordAPI.GetSelEnd())))
+            return FALSE;
+        CCitation citation;
+        BOOL read = FALSE;
+        try {
+            read = ReadCitationField(citation);
+        } catch (CMemoryException*) {
+            throw;
+        } catch (CException* e) {
+            // A field whose data cannot be read is no citation of ours: skipped, in both passes.
+            e->Delete();
+        }
+        if (read && !CallPassCallback(this, citation))
+            return FALSE;
+        CString status;
+        if (m_nPass2Index != 0)
+            status.Format(LoadResString(IDS_UPDATING_CITATIONS_N_OF), m_nPass2Index, m_nFound);
+        else
+            status.Format(LoadResString(IDS_SEARCHING_FOR_CITATIONS_N), m_nFound);
+        m_pProgress->SetStatusText(status);
+        FindNextCitation(0);
+    }
+    return m_pProgress->SetPos(base + int(length));
+}
+
+BOOL CWordBibliographyGenerator::AddCitationPass(CCitation& citation)
+{
+    CCitation copy(citation);
+    if (!CheckDatabase(copy))
+        return FALSE;
+    const BOOL adjacent = m_nEndOfPrevious != 0 && theWordAPI.GetSelStart() == m_nEndOfPrevious;
+    try {
+        m_formatter.AddCitation(copy.m_record, copy.m_temporaryText.GetText(), adjacent);
+    } catch (CException*) {
+        // The user must be able to see which citation failed, also one that shows nothing.
+        if (citation.m_formattedText.IsEmpty()) {
+            const CStyledText visible = CStyledText("{") + citation.m_temporaryText + CStyledText("}");
+            RestoreDropping([&] {
+                WriteCitationFields(CCitation(visible, citation.m_record, citation.m_temporaryText));
+                FindNextCitation(1);
+            });
+        }
+        throw;
+    }
+    if (copy.IsDifferent(citation))
+        WriteCitationFields(copy);
+    ++m_nFound;
+    m_nEndOfPrevious = theWordAPI.GetSelEnd();
+    return TRUE;
+}
+
+BOOL CWordBibliographyGenerator::UpdateCitationPass(CCitation& citation)
+{
+    if (m_nPass2Index >= m_nFound)
+        MessageBoxAndAbort(IDS_CITATION_COUNT_CHANGED, "", "");
+    const CStyledText formatted = m_formatter.GetFormattedCitation(short(m_nPass2Index));
+    WriteCitationFields(CCitation(formatted, citation.m_record, citation.m_temporaryText));
+    ++m_nPass2Index;
+    if (m_bPeriodicSave && m_nPass2Index % kSaveEvery == 0)
+        theWordAPI.SaveDocument();
+    return TRUE;
+}
+
+BOOL CWordBibliographyGenerator::CheckDatabase(CCitation& citation)
+{
+    const CString oldPath = citation.m_record.m_databasePath;
+    if (FileExists(oldPath))
+        return TRUE;
+    CString key = oldPath;
+    key.MakeLower();
+    CString newPath;
+    if (m_movedDatabases.Lookup(key, newPath)) {
+        citation.m_record.m_databasePath = newPath;
+        return TRUE;
+    }
+    {
+        CPromptFrame prompt(m_bUserFieldCodes, m_pProgress ? m_pProgress->m_hWnd : nullptr);
+        CString text;
+        text.Format(LoadResString(IDS_DATABASE_MOVED), static_cast<const char*>(oldPath));
+        if (AfxMessageBox(text, MB_OKCANCEL | MB_ICONEXCLAMATION, IDS_DATABASE_MOVED) != IDOK)
+            return FALSE;
+        if (!BrowseForDatabase(oldPath, newPath))
+            return FALSE;
+        m_movedDatabases.SetAt(key, newPath);
+        for (int i = 0; i < theRecentDatabases.GetSize(); ++i) {
+            if (theRecentDatabases[i].CompareNoCase(oldPath) == 0) {
+                theRecentDatabases.Remove(i);
+                break;
+            }
+        }
+        theRecentDatabases.Add(newPath);
+    }
+    citation.m_record.m_databasePath = newPath;
+    return TRUE;
+}
