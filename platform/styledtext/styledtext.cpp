@@ -274,24 +274,26 @@ BYTE CharsetAt(HWND hwnd, long offset)
 
 // The end of the run that starts at `start`: the longest uniform range, found by halving
 // (a range inside a uniform one is uniform). RichEdit's answer on uniformity leaves the charset
-// out, so that is compared character by character first.
+// out, so within that range the charsets are compared character by character.
 long RunEnd(HWND hwnd, long start, long length)
 {
+    long end = length;
+    if (!Uniform(hwnd, start, length)) {
+        long lo = start + 1, hi = length - 1;
+        while (lo < hi) {
+            const long mid = lo + (hi - lo + 1) / 2;
+            if (Uniform(hwnd, start, mid))
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        end = lo;
+    }
     const BYTE charset = CharsetAt(hwnd, start);
     long limit = start + 1;
-    while (limit < length && CharsetAt(hwnd, limit) == charset)
+    while (limit < end && CharsetAt(hwnd, limit) == charset)
         ++limit;
-    if (Uniform(hwnd, start, limit))
-        return limit;
-    long lo = start + 1, hi = limit - 1;
-    while (lo < hi) {
-        const long mid = lo + (hi - lo + 1) / 2;
-        if (Uniform(hwnd, start, mid))
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    return lo;
+    return limit;
 }
 
 // The text's bytes from `start`: each stretch of one charset in that charset's code page.
@@ -382,7 +384,6 @@ bool AcceptTypedCharacter(HWND hwnd, StcDocument* doc, WPARAM ch)
     }
     return true;
 }
-
 
 LRESULT CALLBACK StyledTextWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
