@@ -6,6 +6,7 @@
 #include "settings.h"
 // The engine's header shares its name with the styled-text records' header.
 #include "../../platform/styledtext/styledtext.h"
+#include "stcengine.h"
 #include "ugctrl.h"
 
 // The library's application object: constructed after the other static objects, with no
@@ -43,6 +44,11 @@ BOOL CAddinApp::InitInstance()
         m_hDialogFont = CreateFontIndirectA(&font);
     }
     InitStyledTextControl(m_hInstance, nullptr, nullptr, 0);
+    // The engine's default face and font: the values a new styled-text field starts with.
+    // (The engine's other global settings have no meaning for this engine.)
+    STCFONT defaultFont = {};
+    StcSetFaceName(defaultFont.face, "MS Sans Serif");
+    StcSetDefaultFont(defaultFont, m_hDialogFont);
 
     SetRegistryKey("Ombrelle");
     SetProfileName("Lorvane 5");
