@@ -267,8 +267,10 @@ void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars)
             snprintf(limit, sizeof limit, "%d", maxChars);
             FailWithMessage(dx, AFX_IDP_PARSE_STRING_SIZE, limit);
         }
-    } else if (dx->m_hWndLastControl && dx->m_bEditLastControl && IsClass(dx->m_hWndLastControl, "Edit")) {
-        // An edit control also stops the typing at the limit; a combo box's text is only checked.
+    } else if (dx->m_hWndLastControl && dx->m_bEditLastControl &&
+               (IsClass(dx->m_hWndLastControl, "Edit") || IsClass(dx->m_hWndLastControl, "paige"))) {
+        // An edit or styled-text control also stops the typing at the limit; a combo box's text
+        // is only checked.
         ::SendMessageA(dx->m_hWndLastControl, EM_LIMITTEXT, WPARAM(maxChars), 0);
     }
 }

@@ -398,6 +398,17 @@ TEST_F(PaigeDialog, SingleLineFieldsShowControlCharactersAsCarets)
     EXPECT_EQ(Runs(dlg.m_title), Runs({{4, STYLE_BOLD, 0, "", 0}, {9, 0, 0, "", 0}}));
 }
 
+TEST_F(PaigeDialog, ALengthCheckAlsoLimitsTypingInTheField)
+{
+    CStyledFieldsDlg dlg;
+    LRESULT limit = 0;
+    ASSERT_EQ(Run(dlg, [&](lq5test::DialogHandle d) {
+                  limit = SendMessageA(d.Item(IDC_PREFIX), EM_GETLIMITTEXT, 0, 0);
+              }),
+              IDOK);
+    EXPECT_EQ(limit, 63);
+}
+
 TEST_F(PaigeDialog, NumberFieldExchangesTheNumberAndTheStyleOfItsDigits)
 {
     struct Case {
