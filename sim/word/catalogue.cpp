@@ -151,10 +151,21 @@ std::string CheckValues(const LoggedCall& call, int wordVersion)
             return "bookmark field " + std::to_string(call.args[1].field) + " not 1: " + call.Describe();
         break;
     }
-    // String buffers of a fixed size (the text functions whose buffer may grow are not here).
-    const int fixedBuffer = call.id == 0x80B5 ? 256 : call.id == 0x8025 ? 1024 : 0;
-    if (fixedBuffer && call.resultBufferSize != fixedBuffer)
+    // String results come in buffers of the catalogue's size, or of the size of the one retry
+    // after a buffer that was too small: twice it, or for document variables the largest an
+    // operand can describe. The selected text is read into a buffer as large as the selection.
+    int first = 0, retry = 0;
+    switch (call.id) {
+    case 0x80B5: first = 256; break;
+    case 0x8025: first = 1024; break;
+    case 0x807A: first = 256; retry = 512; break;
+    case 0x8155: first = 2048; retry = 4096; break;
+    case 0x814D: first = 32000; retry = 0xFFFF; break;
+    }
+    if (first && call.resultBufferSize != first && call.resultBufferSize != retry)
         return "result buffer of " + std::to_string(call.resultBufferSize) + " bytes: " + call.Describe();
+    if (call.id == 0x8015 && call.resultBufferSize < 1024)
+        return "selected text read into " + std::to_string(call.resultBufferSize) + " bytes: " + call.Describe();
     if (call.id == 0x0070 && call.option == 0 && call.args[0].bufferSize != 1024)
         return "find text read into " + std::to_string(call.args[0].bufferSize) + " bytes: " + call.Describe();
     if (call.id == 0x00A4 && call.args.size() == 4 &&

@@ -315,6 +315,9 @@ TEST_F(Catalogue, TheHostRefusesNearMissesOfItsCalls)
         {"application information into 512 bytes", "8.0",
          [&] { theWordAPI.Init(wdTypeString, text, 512); theWordAPI.AddShort(2); }, short(0x80B5), 0,
          true},
+        {"a document variable read into 1024 bytes", "8.0",
+         [&] { theWordAPI.Init(wdTypeString, text, 1024); theWordAPI.AddString("LQDelimStart"); },
+         short(0x814D), 0, true},
         {"the find text read into 512 bytes", "8.0",
          [&] {
              theWordAPI.Init(wdTypeNone);
