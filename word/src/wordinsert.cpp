@@ -72,21 +72,6 @@ BOOL ChooseFromMatchingRecords(const char* database, const char* identifyingText
     return TRUE;
 }
 
-// The citation of one record as the manager formats it: the visible text in the default
-// citation format, and the temporary text (the unformatted form without its enclosing
-// characters, at most kMaxTemporaryText long).
-CCitation MakeWordCitation(CSearchDispatch& search, const CRecordKey& key, const char* text)
-{
-    CRecordKey record = key;
-    const CStyledText visible = search.FormatCitation(short(theDefaultCitationFormat.Get()), record, text);
-    // The unformatted form comes in enclosing characters, which the temporary text leaves out;
-    // a form too short to have both gives an empty temporary text.
-    const CStyledText unformatted = search.FormatCitation(0, record, text);
-    const int inner = std::min(unformatted.GetLength() - 2, kMaxTemporaryText);
-    const CStyledText temporary = inner > 0 ? unformatted.Mid(1, inner) : CStyledText();
-    return CCitation(visible, key, temporary);
-}
-
 }  // namespace
 
 // ---- the exports
@@ -231,6 +216,18 @@ void WordRecallLastSearch(CSearchDispatch& search)
 }
 
 // ---- writing
+
+CCitation MakeWordCitation(CSearchDispatch& search, const CRecordKey& key, const char* text)
+{
+    CRecordKey record = key;
+    const CStyledText visible = search.FormatCitation(short(theDefaultCitationFormat.Get()), record, text);
+    // The unformatted form comes in enclosing characters, which the temporary text leaves out;
+    // a form too short to have both gives an empty temporary text.
+    const CStyledText unformatted = search.FormatCitation(0, record, text);
+    const int inner = std::min(unformatted.GetLength() - 2, kMaxTemporaryText);
+    const CStyledText temporary = inner > 0 ? unformatted.Mid(1, inner) : CStyledText();
+    return CCitation(visible, key, temporary);
+}
 
 void WordInsertCitations(CSearchDispatch& search, const CRecordKeyArray& keys, const CStringArray& texts)
 {

@@ -32,3 +32,7 @@ void WordInsertMarkedRecords(CSearchDispatch& search);
 // Formats and writes one citation for each key at the insertion point, in key order; texts[i]
 // is the identifying text that found keys[i].
 void WordInsertCitations(CSearchDispatch& search, const CRecordKeyArray& keys, const CStringArray& texts);
+// The citation of one record as the manager formats it: the visible text in the default
+// citation format, and the temporary text (the unformatted form without its enclosing
+// characters, at most kMaxTemporaryText long).
+CCitation MakeWordCitation(CSearchDispatch& search, const CRecordKey& key, const char* text);
