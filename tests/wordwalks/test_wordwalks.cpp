@@ -1,12 +1,14 @@
 // Revert to Original Text, Scan Document and Unformat Citations run as Word runs them, through
 // their exports, over data/walks.rtf: four citations and a damaged one in the main text, one in
-// the footnotes, delimited texts in the text and in the reference list.
+// the footnotes, delimited texts in the text and in the reference list. Recover Citations over
+// fields that kept only the text they display.
 #include "fixture.h"
 
 #include "identifydlg.h"
 #include "scanrevertdlg.h"
 #include "settings.h"
 #include "wordapi.h"
+#include "wordrecover.h"
 #include "wordscan.h"
 #include "wordunformat.h"
 #include "wordwalk.h"
@@ -436,6 +438,142 @@ TEST_F(Walks, UnformatErrorShowsAnInvisibleCitationAsItsTemporaryTextInBraces)
     ASSERT_EQ(Citations().size(), 1u);
     EXPECT_STREQ(Citations()[0].m_formattedText.GetText().c_str(), "{Shannon, 1948 #3}");
     EXPECT_EQ(host.screenUpdating, -1);
+}
+
+// ---- Recover Citations
+
+constexpr UINT kRecoverDlg = 21008;
+constexpr UINT kRecoverNoMatchDlg = 21009;
+const char* const kRecoverSelectDlg = "Recover Citation: Select Matching Record";
+
+class Recover : public WalkTest {
+protected:
+    void SetUp() override
+    {
+        WalkTest::SetUp();
+        // Fields whose hidden data was lost: only the QUOTE field and what it shows.
+        doc().SetText(simword::kMain,
+                      "A {QUOTE \"(Codd 1970)\"|(Codd 1970)} B {QUOTE \"[Shannon]\"|[Shannon]} "
+                      "C {QUOTE \"(Dijkstra-1968)\"|(Dijkstra-1968)} D {QUOTE \"(Knuth; 1968)\"|(Knuth; 1968)} "
+                      "E {QUOTE \"(Nobody)\"|(Nobody)}.\n");
+        driver.OnDialog("Recovering Citations...", [this](DialogHandle d) {
+            progress = d.hwnd();
+            d.KeepOpen();
+        });
+    }
+    HWND progress = nullptr;
+};
+
+lq5test::Expectation RecoverDialog(int button, const char* text = nullptr)
+{
+    return Dialog(kRecoverDlg).Caption("Recover Citation").Then([=](DialogHandle d) {
+        if (text)
+            d.SetText(1017, text);
+        d.Click(button);
+    });
+}
+
+TEST_F(Recover, RecoverAllWithOneMatchRebuildsEveryFurtherFieldWithoutAsking)
+{
+    driver.Expect(RecoverDialog(IDRECOVER_ALL));
+    // Recover All still asks when nothing matches.
+    driver.Expect(Dialog(kRecoverNoMatchDlg).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(1017), "Nobody");
+        d.Click(IDIGNORE);
+    }));
+    LQ5RecoverCitations();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "A {Codd, 1970 #4} B {Shannon, 1948 #3} C {Dijkstra, 1968 #5} D {Knuth, 1968 #9} E (Nobody).\n");
+    const std::vector<CCitation> citations = Citations();
+    ASSERT_EQ(citations.size(), 4u);
+    const char* const texts[] = {"Codd 1970", "Shannon", "Dijkstra 1968", "Knuth, 1968"};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_STREQ(citations[i].m_temporaryText.GetText().c_str(), texts[i]);
+        ASSERT_EQ(citations[i].m_temporaryText.GetRuns().GetSize(), 1);
+        EXPECT_TRUE(citations[i].m_temporaryText.GetRuns()[0].IsPlain());
+    }
+    EXPECT_EQ(lstrcmpiA(citations[0].m_record.m_databasePath, Database("Computing.lqd").c_str()), 0);
+    // The progress window came up with Recover All.
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(host.screenUpdating, -1);
+    EXPECT_FALSE(host.waitCursor);
+}
+
+TEST_F(Recover, IgnoreAllInTheRecordListPassesOverFieldsWithoutOneMatch)
+{
+    driver.Expect(RecoverDialog(IDOK));
+    driver.Expect(RecoverDialog(IDIGNORE));
+    driver.Expect(RecoverDialog(IDOK, "Dijkstra"));
+    driver.Expect(Dialog(std::string(kRecoverSelectDlg)).Then([](DialogHandle d) {
+        EXPECT_FALSE(d.Has(1041));  // no preview
+        d.Click(IDIGNORE_ALL);
+    }));
+    driver.Expect(RecoverDialog(IDOK));
+    // A search that finds nothing keeps the dialog open; the user then passes the field over.
+    driver.Expect(Dialog(kRecoverDlg).Then([](DialogHandle d) {
+        d.Ok();
+        EXPECT_TRUE(d.IsOpen());
+        d.Click(IDIGNORE);
+    }));
+    driver.Expect(Box(22001).Press(IDOK));
+    LQ5RecoverCitations();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "A {Codd, 1970 #4} B [Shannon] C (Dijkstra-1968) D {Knuth, 1968 #9} E (Nobody).\n");
+    // The progress window never came up.
+    EXPECT_EQ(progress, nullptr);
+}
+
+TEST_F(Recover, StopKeepsWhatWasRebuiltAndRestoresWord)
+{
+    const auto fields = host.dialogFields;
+    driver.Expect(RecoverDialog(IDOK));
+    driver.Expect(RecoverDialog(IDCANCEL));
+    LQ5RecoverCitations();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "A {Codd, 1970 #4} B [Shannon] C (Dijkstra-1968) D (Knuth; 1968) E (Nobody).\n");
+    EXPECT_EQ(host.dialogFields, fields);
+    EXPECT_EQ(host.screenUpdating, -1);
+    EXPECT_FALSE(host.waitCursor);
+}
+
+TEST_F(Recover, ADocumentWithoutTextEndsAtOnce)
+{
+    doc().SetText(simword::kMain, "");
+    LQ5RecoverCitations();
+    EXPECT_TRUE(driver.Shown().empty());
+    EXPECT_EQ(Text(), "");
+}
+
+TEST_F(Recover, DisplayedTextBecomesIdentifyingText)
+{
+    struct Case {
+        const char* displayed;
+        const char* search;
+    };
+    const Case cases[] = {
+        {"(Smith, 1990 #12)", "Smith, 1990  #12"},
+        {"[Smith; Jones-Brown 1990]", "Smith, Jones Brown 1990"},
+        {"{Smith, 1990, p. 5}", "Smith, 1990=, p. 5"},
+        {"#12", "#12"},
+        {"Smith 1990", "Smith 1990"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(DisplayedTextToSearchText(c.displayed).c_str(), c.search) << c.displayed;
+}
+
+TEST_F(Walks, ScanWithGenerateAfterwardsRunsGenerateBibliographyInsteadOfTheEndMessage)
+{
+    doc().SetText(simword::kMain, "See [Codd].\n");
+    driver.Expect(Dialog(kScanDlg).Then([](DialogHandle d) {
+        d.Check(IDC_SCAN_IDENTIFYING_TEXT);
+        d.Check(IDC_GENERATE_AFTERWARDS);
+        d.Ok();
+    }));
+    driver.Expect(Dialog(std::string("Configure Bibliography")).Then([](DialogHandle d) { d.Cancel(); }));
+    LQ5ScanDocument();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "See {Codd, 1970 #4}.\n");
+    EXPECT_EQ(lq5test::GetReg("Quillset", "Generate After Scan"), "1");
 }
 
 }  // namespace

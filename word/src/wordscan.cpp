@@ -4,12 +4,15 @@
 #include "afxapp.h"
 #include "identifydlg.h"
 #include "scanrevertdlg.h"
+#include "wordbib.h"
 #include "selectrecord.h"
+#include "settings.h"
 #include "worddocvars.h"
 #include "wordfields.h"
 #include "wordframes.h"
 #include "wordinsert.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -17,6 +20,17 @@ namespace {
 void CollapseAt(long at) { theWordAPI.SetSelection(at, at); }
 
 void CollapseAtEnd() { CollapseAt(theWordAPI.GetSelEnd()); }
+
+// A record's citation as Insert Citation writes it: the visible text in the default citation
+// format, and the unformatted form without its enclosing characters as the temporary text.
+CCitation MakeScanCitation(CSearchDispatch& search, const CRecordKey& key, const char* text)
+{
+    CRecordKey record = key;
+    const CStyledText visible = search.FormatCitation(short(theDefaultCitationFormat.Get()), record, text);
+    const CStyledText unformatted = search.FormatCitation(0, record, text);
+    const int inner = std::min(unformatted.GetLength() - 2, kMaxTemporaryText);
+    return CCitation(visible, key, inner > 0 ? unformatted.Mid(1, inner) : CStyledText());
+}
 
 }  // namespace
 
@@ -35,8 +49,11 @@ CWordScanOperation::~CWordScanOperation() = default;
 BOOL CWordScanOperation::Run()
 {
     const BOOL completed = CWordCitationOperation::Run();
-    // Generate After Scan waits for the Word bibliography generator; until it is part of the
-    // add-in the scan ends with its own message (see Begin).
+    // A stopped scan generates nothing.
+    if (completed && m_bGenerateAfterScan) {
+        CWordBibliographyGenerator generator;
+        generator.GenerateBibliography();
+    }
     return completed;
 }
 
@@ -65,7 +82,8 @@ BOOL CWordScanOperation::Begin()
     m_bRecordIds = dlg.m_nScanType == 1;
     m_bGenerateAfterScan = dlg.m_bGenerateAfterwards != 0;
     m_strFindText = EscapeFindText(dlg.m_strLeftDelimiter) + "(*)" + EscapeFindText(dlg.m_strRightDelimiter);
-    m_bEndMessage = TRUE;
+    // The bibliography that follows is the end of the command.
+    m_bEndMessage = !m_bGenerateAfterScan;
     return TRUE;
 }
 
@@ -143,7 +161,7 @@ BOOL CWordScanOperation::ProcessItem(int* changed)
     }
 
     for (int i = 0; i < keys.GetSize(); ++i) {
-        WriteCitationFields(MakeWordCitation(m_search, keys[i], i < texts.GetSize() ? texts[i].c_str() : ""));
+        WriteCitationFields(MakeScanCitation(m_search, keys[i], i < texts.GetSize() ? texts[i].c_str() : ""));
         ++m_nCount;
     }
     *changed = 1;
