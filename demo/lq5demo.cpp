@@ -13,6 +13,8 @@
 //       selects the first TEXT in the document and runs LQ5InsertCitation. "type" answers the
 //       Insert Citation dialog with TEXT2; "choose" answers Select Matching Record with rows of
 //       the list as it opens (sorted by Ref ID, from 1): "2" or a range "1-3".
+//   bibliography
+//       runs LQ5GenerateBibliography, taking the bibliography set-up as the sheet shows it.
 //   marked RECORDS at TEXT
 //       marks RECORDS in the citation manager ("Computing.lqd#12;Sciences.lqd#1"), selects the
 //       first TEXT (which the citations replace) and runs LQ5InsertMarkedReferences.
@@ -31,7 +33,7 @@
 namespace {
 
 struct Step {
-    std::string command;  // "cite" or "marked"
+    std::string command;  // "cite", "marked" or "bibliography"
     std::string text;     // the identifying text, or the text the marked records replace
     std::string records;  // marked: the records to mark
     std::string type;     // cite: what to type in the Insert Citation dialog
@@ -92,6 +94,9 @@ bool ParseSession(const char* path, std::vector<Step>& steps)
             }
             step.records = rest.substr(0, at);
             step.text = Trim(rest.substr(at + 4));
+        } else if (step.command == "bibliography") {
+            steps.push_back(step);
+            continue;
         } else {
             ok = false;
             fprintf(stderr, "%s(%d): unknown command \"%s\"\n", path, number, step.command.c_str());
@@ -251,8 +256,12 @@ void Answer(HWND dialog)
         AnswerSelectMatchingRecord(dialog);
     else if (caption == "Insert Citation")
         AnswerInsertCitation(dialog);
-    else if (caption == "Insert Marked Records")
-        return;  // the progress window goes by itself
+    else if (caption == "Insert Marked Records" || !IsWindowVisible(dialog))
+        return;  // the progress windows go by themselves
+    else if (FindChild(dialog, "SysTabControl32")) {
+        printf("    %s: OK\n", caption.c_str());
+        Click(dialog, IDOK);
+    }
     else if (GetDlgItem(dialog, 0xFFFF))
         AnswerMessageBox(dialog);
     else {
@@ -458,6 +467,7 @@ int main(int argc, char** argv)
     auto autoOpen = reinterpret_cast<short(__cdecl*)(short)>(GetProcAddress(module, "wdAutoOpen"));
     auto insertCitation = reinterpret_cast<Command>(GetProcAddress(module, "LQ5InsertCitation"));
     auto insertMarked = reinterpret_cast<Command>(GetProcAddress(module, "LQ5InsertMarkedReferences"));
+    auto generateBibliography = reinterpret_cast<Command>(GetProcAddress(module, "LQ5GenerateBibliography"));
     int result = 0;
     if (!autoOpen || autoOpen(0) != 1 || !insertCitation || !insertMarked) {
         fprintf(stderr, "%s is not a Word add-in with the insert commands\n", addin.c_str());
@@ -466,13 +476,23 @@ int main(int argc, char** argv)
     for (const Step& step : steps) {
         if (result)
             break;
+        g_step = &step;
+        if (step.command == "bibliography") {
+            printf("> Generate Bibliography\n");
+            if (!generateBibliography) {
+                fprintf(stderr, "the add-in has no LQ5GenerateBibliography\n");
+                result = 1;
+                break;
+            }
+            generateBibliography();
+            continue;
+        }
         long start = 0, end = 0;
         if (!FindVisible(host.doc, step.text, start, end)) {
             fprintf(stderr, "the draft has no \"%s\"\n", step.text.c_str());
             result = 1;
             break;
         }
-        g_step = &step;
         if (step.command == "cite") {
             printf("> select \"%s\", Insert Citation\n", step.text.c_str());
             host.doc.Select(start, end);
