@@ -119,6 +119,8 @@ TEST_F(Walks, RevertAllTurnsEveryReadableCitationOfTheDocumentIntoDelimitedText)
     EXPECT_STREQ(theWordAPI.GetDocumentVariable("LQDelimEnd").c_str(), ">");
     EXPECT_EQ(host.screenUpdating, -1);
     EXPECT_FALSE(host.waitCursor);
+    EXPECT_FALSE(doc().fieldCodesShown);
+    EXPECT_EQ(doc().current, simword::kMain);
 }
 
 TEST_F(Walks, RevertSkipLeavesACitationAndStopEndsTheWalkWithoutTheEndMessage)
@@ -209,6 +211,25 @@ TEST_F(Walks, EscDuringAWalkStopsAfterTheCurrentItemAndStaysQueuedForWord)
     EXPECT_EQ(Text(), Replaced(kMainText, "{Turing, 1950 #2}", "[#2]"));
     EXPECT_EQ(lq5test::GetReg("Quillset", "Revert Format"), "1");
     EXPECT_EQ(host.screenUpdating, -1);
+}
+
+TEST_F(Walks, AWordErrorInTheMiddleOfAWalkIsReportedAndWordIsRestored)
+{
+    Open("walks.rtf");
+    const auto fields = host.dialogFields;
+    const std::string findText = host.findText;
+    driver.Expect(RevertSetUp(1, "[", "]"));
+    driver.Expect(Confirm(IDREVERT_ALL, "#2"));
+    host.Inject(0x8012, 2, simword::errBadArgument);  // the second reverted text cannot be written
+    driver.Expect(Box(std::string("Word API Error: ID = 1000.")).Press(IDOK));
+    LQ5RevertToOriginalText();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), Replaced(kMainText, "{Turing, 1950 #2}", "[#2]"));
+    EXPECT_EQ(host.dialogFields, fields);
+    EXPECT_EQ(host.findText, findText);
+    EXPECT_EQ(host.screenUpdating, -1);
+    EXPECT_FALSE(host.waitCursor);
+    EXPECT_FALSE(doc().fieldCodesShown);
 }
 
 TEST_F(Walks, RevertFormatOneKeepsTheRecordPartAndTheModifiers)
@@ -321,7 +342,12 @@ TEST_F(Walks, ScanNoMatchDialogSearchesTheCorrectedText)
 {
     doc().SetText(simword::kMain, "See [Shanon].\n");
     driver.Expect(ScanSetUp());
-    driver.Expect(Dialog(kNoMatchDlg).Then([](DialogHandle d) {
+    driver.Expect(Dialog(kNoMatchDlg).Then([this](DialogHandle d) {
+        // The user's own view while the dialog is up: codes hidden, the screen live, the
+        // delimited text selected.
+        EXPECT_FALSE(doc().fieldCodesShown);
+        EXPECT_EQ(host.screenUpdating, -1);
+        EXPECT_EQ(doc().VisibleText(simword::kMain, doc().Cur().SelStart(), doc().Cur().SelEnd()), "[Shanon]");
         d.SetText(1017, "Shannon");
         d.Ok();
     }));
