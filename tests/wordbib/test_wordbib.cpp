@@ -82,6 +82,10 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(doc().LoadRtfFile(DataFolder() + name, &error)) << error;
+        MakeCitations(folder);
+    }
+    void MakeCitations(std::string folder = "")
+    {
         if (folder.empty())
             folder = m_manager->DatabaseFolder();
         // Citations are written with field codes shown, as the add-in's commands write them.
@@ -212,6 +216,206 @@ TEST_F(GenerateBibliography, CitationsAreFormattedInPlaceAndTheListGoesToTheEndO
         "(.*;)?Format\\.Initialize;Format\\.SetBibliographySetup;(Format\\.AddCitation;){6}Format\\.Format;"
         "(Format\\.GetFormattedCitation;){6}Format\\.GetBibliography(;.*)?");
     EXPECT_TRUE(std::regex_match(log, order)) << log;
+}
+
+// A set-up that the user cancels changes nothing; one without citations says so; a document
+// without any text ends quietly.
+TEST_F(GenerateBibliography, CancelEmptyAndCitationlessDocumentsAreLeftAsTheyWere)
+{
+    struct Case {
+        const char* name;
+        bool draft;      // the draft, else plain text
+        bool cancel;     // Cancel in the sheet
+        bool noMessage;  // 22002 is not shown
+    } cases[] = {
+        {"cancel", true, true, true},
+        {"no citations", false, false, false},
+        {"no text", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Reset();
+        if (c.draft)
+            OpenDraft();
+        else if (std::string(c.name) == "no citations")
+            doc().SetText(simword::kMain, "Nothing cited here.\n");
+        StoreSetup("Numbered.lqs");
+        const std::string before = doc().SaveRtf();
+        const std::string storedSetup = doc().variables["LQ4SetupInfo"];
+        driver.Expect(Dialog(kSheet).Then([&](DialogHandle sheet) { c.cancel ? sheet.Cancel() : sheet.Ok(); }));
+        if (!c.noMessage)
+            driver.Expect(Box(22002).Press(IDOK));
+        LQ5GenerateBibliography();
+        EXPECT_TRUE(driver.AllSeen());
+        EXPECT_EQ(doc().SaveRtf(), before);
+        EXPECT_EQ(doc().variables["LQ4SetupInfo"], storedSetup);
+        const std::string log = m_manager->CallLog();
+        EXPECT_EQ(Count(log, "Format.AddCitation"), 0) << log;
+        EXPECT_EQ(Count(log, "Format.SetBibliographySetup"), c.cancel ? 0 : 1) << log;
+        driver.ClearShown();
+        m_manager.reset();
+        m_manager = std::make_unique<ManagerSession>(Server::InProcess);
+    }
+}
+
+TEST_F(GenerateBibliography, ASecondRunReplacesTheListWhereItStands)
+{
+    OpenDraft();
+    StoreSetup("Numbered.lqs");
+    ExpectSheetOk();
+    LQ5GenerateBibliography();
+    const std::string first = Text();
+    ASSERT_EQ(Count(first, "Reference List"), 1) << first;
+    // The user writes on after the list; the list stays where it was.
+    doc().Select(doc().stories[simword::kMain].Length(), doc().stories[simword::kMain].Length());
+    doc().InsertText("\rAppendix follows.");
+    ExpectSheetOk();
+    LQ5GenerateBibliography();
+    EXPECT_TRUE(driver.AllSeen());
+    const std::string second = Text();
+    EXPECT_EQ(Count(second, "Reference List"), 1) << second;
+    EXPECT_EQ(second, first + "\nAppendix follows.");
+    // Numbered: superscript numbers in order of first citation.
+    EXPECT_NE(second.find("Machines may think (1); information has a measure (2)."), std::string::npos) << second;
+    // The insertion point stands just before the list, collapsed.
+    EXPECT_EQ(doc().Cur().SelStart(), doc().Cur().SelEnd());
+}
+
+TEST_F(GenerateBibliography, AnEmptyFileNameInsertsNothingButTheBookmarkIsAdded)
+{
+    OpenDraft();
+    StoreSetup("Numbered.lqs");
+    m_manager->SetFault("Format.GetBibliography", "nullbstr");
+    ExpectSheetOk();
+    LQ5GenerateBibliography();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+    EXPECT_EQ(ReferenceList(), "");
+    const std::string text = Text();
+    EXPECT_EQ(text.substr(text.size() - 3), "\n\n\n") << text;
+    EXPECT_EQ(Count(text, "Reference List"), 0);
+}
+
+// Every citation of a moved database is redirected after one question per database; the new
+// paths join the recent databases. Cancel in the question or in the file dialog stops the
+// command before anything is written.
+TEST_F(GenerateBibliography, MovedDatabasesAreAskedForOncePerCommand)
+{
+    const std::string gone = "Z:\\moved away\\";
+    struct Case {
+        const char* name;
+        int stopAt;  // 0 browse both; 1 Cancel in the first message; 2 Cancel in the file dialog
+    } cases[] = {{"browse", 0}, {"cancel message", 1}, {"cancel file dialog", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Reset();
+        OpenDraft("draft.rtf", gone);
+        StoreSetup("Author-Date.lqs");
+        const std::string before = doc().SaveRtf();
+        ExpectSheetOk();
+        const std::string computing = m_manager->Database("Computing.lqd");
+        const std::string sciences = m_manager->Database("Sciences.lqd");
+        driver.Expect(Box(22019, {gone + "Computing.lqd"}).Buttons(MB_OKCANCEL).Press(c.stopAt == 1 ? IDCANCEL : IDOK));
+        if (c.stopAt != 1)
+            driver.Expect(lq5test::FileDialog("Open Database").Then([&](DialogHandle d) {
+                c.stopAt == 2 ? d.Cancel() : d.ChooseFile(computing);
+            }));
+        if (c.stopAt == 0) {
+            driver.Expect(Box(22019, {gone + "Sciences.lqd"}).Press(IDOK));
+            driver.Expect(lq5test::FileDialog("Open Database").Then([&](DialogHandle d) { d.ChooseFile(sciences); }));
+        }
+        LQ5GenerateBibliography();
+        EXPECT_TRUE(driver.AllSeen());
+        EXPECT_EQ(driver.MessageBoxes().size(), c.stopAt == 0 ? 2u : 1u);
+        driver.ClearShown();
+        if (c.stopAt != 0) {
+            EXPECT_EQ(doc().SaveRtf(), before);
+            continue;
+        }
+        for (int story : {simword::kMain, simword::kFootnotes})
+            for (const CCitation& citation : Citations(story))
+                EXPECT_EQ(citation.m_record.m_databasePath.CompareNoCase(
+                              (citation.m_temporaryText.GetText().Left(8) == "Sciences" ? sciences : computing).c_str()),
+                          0)
+                    << citation.m_record.m_databasePath.c_str();
+        EXPECT_NE(Text().find("(Turing 1950)"), std::string::npos) << Text();
+        EXPECT_EQ(theRecentDatabases[0].CompareNoCase(sciences.c_str()), 0) << theRecentDatabases[0].c_str();
+        EXPECT_EQ(theRecentDatabases[1].CompareNoCase(computing.c_str()), 0) << theRecentDatabases[1].c_str();
+    }
+}
+
+// An automation error for one citation ends the command with the error reported once; a
+// citation that showed nothing is first shown as its temporary text in braces.
+TEST_F(GenerateBibliography, AFailedCitationIsMadeVisibleBeforeTheErrorIsReported)
+{
+    OpenDraft();
+    // The first citation shows nothing (its text was deleted by hand).
+    doc().fieldCodesShown = true;
+    const simword::FieldSpan first = doc().Fields(simword::kMain)[0];
+    doc().Select(first.begin, first.end + 1);
+    WriteCitationFields(CCitation(CStyledText(), CRecordKey(2, m_manager->Database("Computing.lqd").c_str()),
+                                  CStyledText("Computing #2")));
+    doc().fieldCodesShown = false;
+    ASSERT_EQ(Text().rfind("Machines may think ;", 0), 0u) << Text();
+    StoreSetup("Author-Date.lqs");
+    m_manager->SetFault("Format.AddCitation", "dispexc");
+    ExpectSheetOk();
+    driver.Expect(lq5test::AnyBox().Press(IDOK));
+    LQ5GenerateBibliography();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(Text().rfind("Machines may think {Computing #2}; information has a measure {Computing #3}.", 0), 0u)
+        << Text();
+    const std::vector<CCitation> citations = Citations();
+    ASSERT_FALSE(citations.empty());
+    EXPECT_EQ(citations[0].m_temporaryText.GetText(), "Computing #2");
+    EXPECT_EQ(citations[0].m_record.m_recordId, 2);
+    EXPECT_EQ(ReferenceList(), "<no bookmark LQRefList>");
+}
+
+// The RTF group that starts at `at` ("{..."), with its nested groups; escaped braces and
+// backslashes do not count.
+std::string RtfGroup(const std::string& rtf, size_t at)
+{
+    int depth = 0;
+    for (size_t i = at; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\') {
+            ++i;
+        } else if (rtf[i] == '{') {
+            ++depth;
+        } else if (rtf[i] == '}' && --depth == 0) {
+            return rtf.substr(at, i - at + 1);
+        }
+    }
+    return "";
+}
+
+// Word 7 saving a named document: saved after every hundredth citation of the second pass.
+TEST_F(GenerateBibliography, OldWordSavesANamedDocumentEveryHundredCitations)
+{
+    // One citation written by the add-in, copied two hundred times in the document's RTF.
+    doc().SetText(simword::kMain, "See <<Computing.lqd#2>>.\n");
+    MakeCitations();
+    const std::string one = doc().SaveRtf();
+    const size_t field = one.find("{\\field");
+    ASSERT_NE(field, std::string::npos);
+    const std::string group = RtfGroup(one, field);
+    std::string body;
+    for (int i = 0; i < 200; ++i)
+        body += "{See }" + group + "{. }";
+    ASSERT_TRUE(doc().LoadRtf("{\\rtf1\\ansi " + body + "\\par}"));
+    ASSERT_EQ(Citations().size(), 200u);
+
+    host.versionText = "7.0";
+    IsWordAfter7 = FALSE;
+    doc().fileName = "C:\\Papers\\Long draft.doc";
+    StoreSetup("Numbered.lqs");
+    ExpectSheetOk();
+    LQ5GenerateBibliography();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(host.saves, 2);
+    EXPECT_EQ(Count(m_manager->CallLog(), "Format.GetFormattedCitation"), 200);
+    EXPECT_EQ(Count(Text(), "See (1)."), 200);
 }
 
 }  // namespace
