@@ -391,6 +391,21 @@ TEST_F(Recall, AfterASearchTheStoredRecordsComeBackUnlessTheDefaultDatabaseChang
     EXPECT_EQ(Saved(), before);
 }
 
+TEST_F(Insert, RecallWithNothingToRecallShowsAnEmptyList)
+{
+    SetText("Text .\n");
+    SelectRange(5, 5);
+    const std::string before = Saved();
+    driver.Expect(SelectRecordDialog().Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(kItemCount), "0 items in list");
+        EXPECT_FALSE(d.IsEnabled(IDOK));
+        d.Cancel();
+    }));
+    LQ5RecallLastSearch();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Saved(), before);
+}
+
 // ---- refusals: each shows its message or stays silent, and the document is unchanged
 
 TEST_F(Insert, ASelectionOfMoreThan1024CharactersIsRefused)
