@@ -357,14 +357,17 @@ TEST_F(Walks, ScanNoMatchDialogSearchesTheCorrectedText)
     EXPECT_EQ(Text(), "See {Shannon, 1948 #3}.\n");
 }
 
-TEST_F(Walks, ScanPassesOverEmptyAndMultiLineDelimitedText)
+TEST_F(Walks, ScanPassesOverEmptyMultiLineAndFieldDelimitedText)
 {
-    doc().SetText(simword::kMain, "[] and [Codd\nShannon] and [Codd\tx] stay.\n");
+    const char* const text = "[] and [Codd\nShannon] and [Codd\tx] and {QUOTE \"[Codd]\"|[Codd]} stay.\n";
+    doc().SetText(simword::kMain, text);
+    const std::string before = Text();
     driver.Expect(ScanSetUp());
     driver.Expect(EndMessage("document"));
     LQ5ScanDocument();
     EXPECT_TRUE(driver.AllSeen());
-    EXPECT_EQ(Text(), "[] and [Codd\nShannon] and [Codd\tx] stay.\n");
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(Text(), "[] and [Codd\nShannon] and [Codd\tx] and [Codd] stay.\n");
 }
 
 TEST_F(Walks, ScanForRecordIdsAppendsTheIdModifier)

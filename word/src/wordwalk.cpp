@@ -232,9 +232,6 @@ BOOL ReadCitationOrSkip(CCitation& citation)
         return ReadCitationField(citation);
     } catch (CArchiveException* e) {
         e->Delete();
-    } catch (CMemoryException* e) {
-        // A damaged length asked for more than there is.
-        e->Delete();
     }
     theWordAPI.SetSelection(start, end);
     return FALSE;
