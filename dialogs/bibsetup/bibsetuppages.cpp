@@ -7,6 +7,7 @@
 #include "helpers.h"
 #include "identifydlg.h"
 #include "measurement.h"
+#include "paigeedit.h"
 #include "paths.h"
 
 namespace {
@@ -104,9 +105,17 @@ void CBibliographySetup_ReferenceList::DoDataExchange(CDataExchange* dx)
     dx->PrepareCtrl(IDC_OUTPUT_STYLE);
     m_styleBox.DDX_FilePath(dx, m_strOutputStyle);
     DDV_FileMustExist(dx, m_strOutputStyle);
+    DDX_PaigeText(dx, IDC_REFLIST_TITLE, m_title);
+    DDV_MaxChars(dx, m_title.GetText(), 255);
     DDX_CBIndex(dx, IDC_REFLIST_ORDER, m_nListOrder);
     DDX_CBIndex(dx, IDC_INTEXT_ORDER, m_nInTextOrder);
     DDX_Check(dx, IDC_NUMBER_REFERENCES, m_bNumberReferences);
+    DDX_PaigeNumber(dx, IDC_START_NUMBER, m_nStartNumber, m_numberingRun);
+    DDV_MinMaxInt(dx, m_nStartNumber, 1, 32767);
+    DDX_PaigeText(dx, IDC_NUMBER_PREFIX, m_prefix);
+    DDV_MaxChars(dx, m_prefix.GetText(), 63);
+    DDX_PaigeText(dx, IDC_NUMBER_SUFFIX, m_suffix);
+    DDV_MaxChars(dx, m_suffix.GetText(), 63);
     DDX_CBIndex(dx, IDC_NUMBER_ALIGNMENT, m_nAlignment);
     DDX_Measurement(dx, IDC_FIRST_LINE_INDENT, m_nFirstLineIndent);
     DDV_Measurement(dx, m_nFirstLineIndent, 0, 11520);

@@ -198,6 +198,53 @@ TEST_F(BibliographySetupSheet, FontSizeOutsideTwoToSeventyTwoIsRefused)
     }
 }
 
+TEST_F(BibliographySetupSheet, StartNumberOutsideOneTo32767IsRefused)
+{
+    struct Case {
+        const char* text;
+        int stored;  // 0: refused
+    } cases[] = {{"0", 0}, {"40000", 0}, {"12a", 12}, {"1", 1}, {"32767", 32767}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        m_setup.m_referenceList.m_startNumber = 1;
+        ASSERT_EQ(RunSheet([&](DialogHandle sheet) {
+            DialogHandle page = sheet.ActivePage();
+            EXPECT_EQ(page.GetText(IDC_START_NUMBER), "1");
+            page.SetText(IDC_START_NUMBER, c.text);
+            if (!c.stored) {
+                Driver().Expect(Box(61714, {"1", "32767"}).Press(IDOK));
+                sheet.Ok();
+                ASSERT_TRUE(sheet.IsOpen());
+                EXPECT_EQ(sheet.ActivePage().TemplateId(), UINT(IDD_BIBSETUP_REFERENCE_LIST));
+                page.SetText(IDC_START_NUMBER, "7");
+            }
+            sheet.Ok();
+        }), IDOK);
+        EXPECT_EQ(m_setup.m_referenceList.m_startNumber, c.stored ? c.stored : 7);
+    }
+}
+
+TEST_F(BibliographySetupSheet, TitlePrefixAndSuffixAreStyledTextFields)
+{
+    m_setup.m_referenceList.m_title.SetText("Works Cited");
+    ASSERT_EQ(RunSheet([&](DialogHandle sheet) {
+        DialogHandle page = sheet.ActivePage();
+        EXPECT_EQ(page.GetText(IDC_REFLIST_TITLE), "Works Cited");
+        EXPECT_EQ(page.GetText(IDC_NUMBER_SUFFIX), ". ");
+        page.SetText(IDC_REFLIST_TITLE, "Literature");
+        page.SetText(IDC_NUMBER_PREFIX, "[");
+        page.SetText(IDC_NUMBER_SUFFIX, std::string(64, ']'));
+        Driver().Expect(Box(61716, {"63"}).Press(IDOK));
+        sheet.Ok();
+        EXPECT_EQ(sheet.ActivePage().FocusId(), IDC_NUMBER_SUFFIX);
+        page.SetText(IDC_NUMBER_SUFFIX, "]");
+        sheet.Ok();
+    }), IDOK);
+    EXPECT_EQ(m_setup.m_referenceList.m_title.GetText(), "Literature");
+    EXPECT_EQ(m_setup.m_referenceList.m_prefix.GetText(), "[");
+    EXPECT_EQ(m_setup.m_referenceList.m_suffix.GetText(), "]");
+}
+
 TEST_F(BibliographySetupSheet, AFaceLongerThanThirtyOneCharactersIsRefused)
 {
     ASSERT_EQ(RunSheet([&](DialogHandle sheet) {

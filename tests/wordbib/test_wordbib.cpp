@@ -45,6 +45,15 @@ int Count(const std::string& text, const std::string& what)
     return n;
 }
 
+// The document's RTF without its stored set-up (which OK in the sheet writes anew).
+std::string WithoutSetup(std::string rtf)
+{
+    const size_t at = rtf.find("{\\*\\docvar {LQ4SetupInfo}");
+    if (at != std::string::npos)
+        rtf.erase(at, rtf.find("}}", at) + 2 - at);
+    return rtf;
+}
+
 class GenerateBibliography : public lq5test::RegistryTest {
 protected:
     void SetUp() override
@@ -247,8 +256,9 @@ TEST_F(GenerateBibliography, CancelEmptyAndCitationlessDocumentsAreLeftAsTheyWer
             driver.Expect(Box(22002).Press(IDOK));
         LQ5GenerateBibliography();
         EXPECT_TRUE(driver.AllSeen());
-        EXPECT_EQ(doc().SaveRtf(), before);
-        EXPECT_EQ(doc().variables["LQ4SetupInfo"], storedSetup);
+        EXPECT_EQ(WithoutSetup(doc().SaveRtf()), WithoutSetup(before));
+        if (c.cancel)
+            EXPECT_EQ(doc().variables["LQ4SetupInfo"], storedSetup);
         const std::string log = m_manager->CallLog();
         EXPECT_EQ(Count(log, "Format.AddCitation"), 0) << log;
         EXPECT_EQ(Count(log, "Format.SetBibliographySetup"), c.cancel ? 0 : 1) << log;
@@ -329,7 +339,7 @@ TEST_F(GenerateBibliography, MovedDatabasesAreAskedForOncePerCommand)
         EXPECT_EQ(driver.MessageBoxes().size(), c.stopAt == 0 ? 2u : 1u);
         driver.ClearShown();
         if (c.stopAt != 0) {
-            EXPECT_EQ(doc().SaveRtf(), before);
+            EXPECT_EQ(WithoutSetup(doc().SaveRtf()), WithoutSetup(before));
             continue;
         }
         for (int story : {simword::kMain, simword::kFootnotes})

@@ -5,6 +5,7 @@
 #include "addinapp.h"
 #include "bibsetuppages.h"
 #include "helpers.h"
+#include "paigeedit.h"
 #include "paths.h"
 #include "progressdlg.h"
 #include "settings.h"
@@ -68,7 +69,12 @@ BOOL RunBibliographySetup(CBibliographySetup& setup)
     sheet.AddPage(&referenceList);
     sheet.AddPage(&fields);
     sheet.AddPage(&font);
-    // The pages live on this stack: an exception from the sheet destroys them on its way.
+    // The pages live on this stack: an exception from the sheet takes the hook away and
+    // destroys them on its way.
+    InstallPaigeShortcutHook();
+    struct HookRemover {
+        ~HookRemover() { RemovePaigeShortcutHook(); }
+    } removeHook;
     if (sheet.DoModal() != IDOK)
         return FALSE;
     referenceList.SaveSetup(setup);
