@@ -370,9 +370,31 @@ TEST_F(Walks, ScanPassesOverEmptyMultiLineAndFieldDelimitedText)
     EXPECT_EQ(Text(), "[] and [Codd\nShannon] and [Codd\tx] and [Codd] stay.\n");
 }
 
-TEST_F(Walks, ScanForRecordIdsAppendsTheIdModifier)
+// The simulated manager does not read the /id modifier, so ids that occur in no record find
+// nothing there: the lookups show the ids as the user wrote them, split at commas (not at
+// semicolons).
+TEST_F(Walks, ScanForRecordIdsSplitsAtCommasAndShowsTheIdsWithoutTheModifier)
 {
-    GTEST_SKIP() << "the simulated citation manager does not read the /id modifier of a search";
+    doc().SetText(simword::kMain, "See [99994, 99999;x].\n");
+    driver.Expect(Dialog(kScanDlg).Then([](DialogHandle d) {
+        d.Check(IDC_SCAN_RECORD_IDS);
+        d.Ok();
+    }));
+    driver.Expect(Dialog(kNoMatchDlg).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(1017), "99994");
+        d.SetText(1017, "Codd");
+        d.Ok();
+    }));
+    driver.Expect(Dialog(kNoMatchDlg).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(1017), " 99999;x");
+        d.SetText(1017, "Knuth 1968");
+        d.Ok();
+    }));
+    driver.Expect(EndMessage("document"));
+    LQ5ScanDocument();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "See {Codd, 1970 #4}{Knuth, 1968 #9}.\n");
+    EXPECT_EQ(lq5test::GetReg("Quillset", "Scan Type"), "1");
 }
 
 // ---- Unformat Citations
