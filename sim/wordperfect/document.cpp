@@ -103,6 +103,57 @@ std::string Document::Text(size_t from, size_t to) const
     return out;
 }
 
+void Document::OpenContents()
+{
+    if (inStyleContents || editingStyle.empty())
+        return;
+    body = Stream{items, pos, anchor, bookmarks};
+    items = styleContents[editingStyle];
+    pos = 0;
+    anchor = -1;
+    bookmarks.clear();
+    inStyleContents = true;
+}
+
+void Document::CloseContents()
+{
+    if (!inStyleContents)
+        return;
+    editedContents = items;
+    contentsEdited = true;
+    items = body.items;
+    pos = body.pos;
+    anchor = body.anchor;
+    bookmarks = body.bookmarks;
+    body = Stream();
+    inStyleContents = false;
+}
+
+void Document::EndStyleEdit(bool keep)
+{
+    CloseContents();
+    if (keep && contentsEdited && !editingStyle.empty())
+        styleContents[editingStyle] = editedContents;
+    editedContents.clear();
+    contentsEdited = false;
+    editingStyle.clear();
+}
+
+std::string Document::RenderContents(const std::string& style) const
+{
+    auto it = styleContents.find(style);
+    return it == styleContents.end() ? std::string() : Render(it->second);
+}
+
+std::string Document::Render(const std::vector<Element>& elements)
+{
+    Document d;
+    d.items = elements;
+    d.pos = elements.size() + 1;  // no marker
+    std::string out = d.Render();
+    return out;
+}
+
 std::string Document::Render() const
 {
     std::string out;

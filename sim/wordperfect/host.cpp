@@ -55,6 +55,74 @@ const std::pair<int, int> kSettingQueries[] = {
     {16925, 997}, {16926, 998}, {16850, 895}, {16849, 894}, {49229, 655},
 };
 
+// The style-contents editor: OK keeps what was edited and ends the style edit, Cancel
+// discards it; either closes the window.
+LRESULT CALLBACK StyleEditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Document& d = Host::Get().doc;
+    if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        d.EndStyleEdit(LOWORD(wParam) == IDOK);
+        DestroyWindow(hwnd);
+        return 0;
+    }
+    if (message == WM_DESTROY && d.styleEditor == hwnd)
+        d.styleEditor = nullptr;
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+void CloseStyleEditor(Document& d)
+{
+    if (HWND editor = d.styleEditor) {
+        d.styleEditor = nullptr;
+        DestroyWindow(editor);
+    }
+}
+
+// The characters of a rich-text file: control words, destinations and braces dropped.
+std::string RtfText(const char* rtf, size_t size)
+{
+    std::string out;
+    int depth = 0, skipFrom = -1;
+    for (size_t i = 0; i < size && rtf[i]; ++i) {
+        const char c = rtf[i];
+        if (c == '{') {
+            ++depth;
+            if (skipFrom < 0 && i + 2 < size && rtf[i + 1] == '\\' &&
+                (rtf[i + 2] == '*' || strncmp(rtf + i + 1, "\\fonttbl", 8) == 0 ||
+                 strncmp(rtf + i + 1, "\\colortbl", 9) == 0 || strncmp(rtf + i + 1, "\\stylesheet", 11) == 0 ||
+                 strncmp(rtf + i + 1, "\\info", 5) == 0))
+                skipFrom = depth;
+        } else if (c == '}') {
+            if (depth == skipFrom)
+                skipFrom = -1;
+            --depth;
+        } else if (c == '\\') {
+            if (i + 1 < size && strchr("\\{}", rtf[i + 1])) {
+                if (skipFrom < 0)
+                    out += rtf[i + 1];
+                ++i;
+                continue;
+            }
+            size_t j = i + 1;
+            while (j < size && isalpha(uint8_t(rtf[j])))
+                ++j;
+            const std::string word(rtf + i + 1, j - i - 1);
+            while (j < size && (isdigit(uint8_t(rtf[j])) || rtf[j] == '-'))
+                ++j;
+            if (j < size && rtf[j] == ' ')
+                ++j;
+            if (skipFrom < 0 && (word == "par" || word == "line"))
+                out += '\n';
+            else if (skipFrom < 0 && word == "tab")
+                out += '\t';
+            i = j - 1;
+        } else if (skipFrom < 0 && c != '\r' && c != '\n') {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string HandlerName(HMODULE module)
 {
     char path[MAX_PATH] = {}, title[MAX_PATH] = {};
@@ -151,6 +219,7 @@ void Host::Start(int wpVersion, const char* set, bool loadShared)
 
 void Host::Reset()
 {
+    CloseStyleEditor(doc);
     doc = Document();
     log.clear();
     handlerLog.clear();
@@ -159,6 +228,8 @@ void Host::Reset()
     giveReplies = true;
     listItemsAnsi = false;
     copyLead.clear();
+    styleEditorWindow = true;
+    pastedRtf.clear();
     onCall = nullptr;
     afterCall = nullptr;
 }
@@ -429,6 +500,15 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
             if (!Document::ParseFragment(bytes, GlobalSize(data), elements))
                 violations.push_back("paste: the fragment does not parse");
             GlobalUnlock(data);
+        } else if (HANDLE rtf = GetClipboardData(RegisterClipboardFormatA("Rich Text Format"))) {
+            const char* chars = static_cast<const char*>(GlobalLock(rtf));
+            pastedRtf = RtfText(chars ? chars : "", chars ? GlobalSize(rtf) : 0);
+            GlobalUnlock(rtf);
+            for (char c : pastedRtf) {
+                Element e;
+                e.ch = c;
+                elements.push_back(e);
+            }
         } else if (HANDLE plain = GetClipboardData(CF_TEXT)) {
             const char* chars = static_cast<const char*>(GlobalLock(plain));
             for (const char* c = chars; c && *c; ++c) {
@@ -444,11 +524,18 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
         return 0;
     }
     case 23: d.DeleteSelection(); return 0;
-    case 46: d.pos = d.SelStart(); d.anchor = -1; return 0;
-    case 47: d.pos = d.SelEnd(); d.anchor = -1; return 0;
-    case 33190: d.pos = d.SelStart() > 0 ? d.SelStart() - 1 : 0; d.anchor = -1; return 0;
+    // With a selection, the insertion point moves to one of its ends and the steps extend it.
+    case 46:
+    case 47:
+        if (d.HasSelection()) {
+            const size_t from = d.SelStart(), to = d.SelEnd();
+            d.pos = call.token == 46 ? from : to;
+            d.anchor = long(call.token == 46 ? to : from);
+        }
+        return 0;
+    case 33190: d.pos = d.pos > 0 ? d.pos - 1 : 0; return 0;
     case 33196:
-    case 33197: d.pos = std::min(d.SelEnd() + 1, d.items.size()); d.anchor = -1; return 0;
+    case 33197: d.pos = std::min(d.pos + 1, d.items.size()); return 0;
     case 823: d.codeWalk = long(param(0).value); return 0;
     case 33236: d.pos = d.items.size(); d.anchor = -1; return 0;
     case 33262: d.pos = 0; d.anchor = -1; return 0;
@@ -517,7 +604,6 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
         }
         if (!found)
             return kNotDone;
-        const size_t from = d.SelStart();
         if (d.findMode == Document::Select) {
             d.anchor = long(forward ? start : end);
             d.pos = forward ? end : start;
@@ -525,7 +611,7 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
             d.anchor = -1;
             d.pos = forward ? end : start;
         } else {
-            d.anchor = long(from);
+            d.anchor = d.anchor >= 0 ? d.anchor : long(d.pos);
             d.pos = forward ? end : start;
         }
         return 0;
@@ -567,7 +653,23 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
     }
     case 221: d.styleDescription = param(0).text; return 0;
     case 223: return 0;
-    case 225: d.inStyleContents = true; return 0;
+    case 225:
+        if (d.editingStyle.empty() || d.inStyleContents)
+            return kNotDone;
+        d.OpenContents();
+        if (styleEditorWindow) {
+            static const ATOM editorClass = [] {
+                WNDCLASSA wc = {};
+                wc.lpfnWndProc = StyleEditorProc;
+                wc.hInstance = GetModuleHandleA(nullptr);
+                wc.lpszClassName = "WordPerfectSimStyleEditor";
+                return RegisterClassA(&wc);
+            }();
+            (void)editorClass;
+            d.styleEditor = CreateWindowA("WordPerfectSimStyleEditor", "Styles Editor", WS_POPUP, 0, 0,
+                                          200, 100, window, nullptr, GetModuleHandleA(nullptr), nullptr);
+        }
+        return 0;
     case 226: {
         for (const std::string& s : d.styles) {
             if (Lower(s) == Lower(param(0).text)) {
@@ -577,8 +679,14 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
         }
         return kNotDone;
     }
-    case 227: d.editingStyle.clear(); d.inStyleContents = false; return 0;
-    case 259: d.inStyleContents = false; return 0;
+    case 227:
+        CloseStyleEditor(d);
+        d.EndStyleEdit(param(0).value != 0);
+        return 0;
+    case 259:
+        CloseStyleEditor(d);
+        d.CloseContents();
+        return 0;
     case 49195: number = d.inStyleContents ? 1 : 0; return 0;
     case 49241: {
         std::vector<std::string> open;

@@ -38,6 +38,14 @@ constexpr long kCodeStyleOnSeenRight = 733;
 constexpr long kCodeStyleOff = 989;
 constexpr long kCodeData = 3041;
 
+// What the editing commands work on: the body, or the contents of a style being edited.
+struct Stream {
+    std::vector<Element> items;
+    size_t pos = 0;
+    long anchor = -1;
+    std::map<std::string, std::pair<size_t, size_t>> bookmarks;
+};
+
 struct Document {
     std::vector<Element> items;
     size_t pos = 0;       // insertion point, before items[pos]
@@ -47,6 +55,13 @@ struct Document {
     std::string editingStyle;
     bool inStyleContents = false;
     std::string styleDescription;
+    // The contents of each style (by its name as created), and while they are open in the
+    // editor the body set aside and the contents being edited (kept by EndStyleEdit(TRUE)).
+    std::map<std::string, std::vector<Element>> styleContents;
+    Stream body;
+    std::vector<Element> editedContents;
+    bool contentsEdited = false;
+    HWND styleEditor = nullptr;  // the editor window of the open contents, if any
 
     std::string face = "Times New Roman";
     long size = 200;  // 1/1200 inch
@@ -86,6 +101,15 @@ struct Document {
     std::string Render() const;
     // Builds a document from that notation (no | or ^ markers) with the insertion point at 0.
     void Load(const std::string& notation);
+
+    // Opening the contents of the style being edited swaps them in for the body; closing
+    // keeps them for EndStyleEdit and brings the body back.
+    void OpenContents();
+    void CloseContents();
+    void EndStyleEdit(bool keep);
+    // A style's contents in the notation of Render() (no markers).
+    std::string RenderContents(const std::string& style) const;
+    static std::string Render(const std::vector<Element>& elements);
 
     // A copied fragment in the clipboard layout of a WordPerfect document, and back.
     std::vector<uint8_t> Fragment(size_t from, size_t to) const;
@@ -173,6 +197,11 @@ public:
     bool giveReplies = true;
     // GetListItem answers with ANSI text (reply field 0x1C = 0x8A).
     bool listItemsAnsi = false;
+    // OpenStyleContents creates an editor window (OK keeps the contents and ends the style
+    // edit, Cancel discards them and ends it); without one the add-in closes them by command.
+    bool styleEditorWindow = true;
+    // Characters pasted from the clipboard's rich text, the text of an RTF file.
+    std::string pastedRtf;
     // Bytes put at the start of the document area of every copied fragment (other codes
     // before the one copied).
     std::vector<uint8_t> copyLead;

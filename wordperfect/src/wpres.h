@@ -10,6 +10,12 @@
 
 #define IDS_WP_SHARED_CODE_MISSING 22025
 #define IDS_WP_DATABASE_MOVED 22024
+#define IDS_WP_TEMP_SPACE 22019
+
+// The busy dialog of the document walks.
+#define IDD_WP_BUSY 21015
+#define IDC_WP_BUSY_STATUS 1001
+#define IDI_WP_BUSY 140
 
 // Command bitmaps.
 #define IDB_WP_INSERT_CITATION 128

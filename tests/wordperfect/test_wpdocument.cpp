@@ -1,0 +1,275 @@
+// The document model through the simulated WordPerfect: citations written as the paired style
+// and data code and read back, the selection kept whole around them, bookmarks and pasting.
+#include "wp_linked.h"
+
+#include "citation.h"
+#include "wpapi.h"
+#include "wpdatacode.h"
+#include "wpdocument.h"
+
+#include <afxarch.h>
+#include <afxfile.h>
+
+#include <cstdio>
+
+namespace {
+
+class Document : public LinkedWPTest {
+protected:
+    // "(Smith, 1990)" with "Smith" in italics, citing record 42.
+    static CCitation SmithCitation()
+    {
+        CStyleRunArray runs;
+        CStyleRun run;
+        runs.Add(run.Set(0, 0, "", 1, 0, 0));
+        runs.Add(run.Set(STYLE_ITALIC, 0, "", 5, 0, 0));
+        runs.Add(run.Set(0, 0, "", 7, 0, 0));
+        return CCitation(CStyledText(CString("(Smith, 1990)"), runs), CRecordKey(42, "C:\\refs\\main.lqd"),
+                         CStyledText("{Smith 1990}"));
+    }
+    // The payload of the data code at `index` of the body.
+    const std::vector<uint8_t>& Payload(size_t index) { return doc().items.at(index).payload; }
+    void Select(size_t from, size_t to)
+    {
+        doc().anchor = long(from);
+        doc().pos = to;
+    }
+};
+
+TEST_F(Document, ACitationIsItsStyledTextThenItsDataCodeAndReadsBack)
+{
+    doc().Load("see (Smith 1990) here");
+    Select(4, 16);
+    const CCitation written = SmithCitation();
+    theWPDocument.WriteCitation(written);
+
+    EXPECT_EQ(doc().Render(), "see [[Citation]>(Smith, 1990)<]{EAF6:178}| here");
+    ASSERT_EQ(doc().styles, std::vector<std::string>{"[Citation]"});
+    EXPECT_EQ(doc().styleDescription, "Lorvane - Intext Citation");
+    // Kind 0x8000, then the version 1 citation archive (magic, version 1, path flag 1).
+    const std::vector<uint8_t>& payload = Payload(19);
+    ASSERT_GE(payload.size(), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(payload.begin(), payload.begin() + 10),
+              (std::vector<uint8_t>{0x00, 0x80, 0x11, 0x05, 0x91, 0x19, 0x01, 0x00, 0x01, 0x00}));
+    // Only "Smith" was typed in italics; the insertion point's format is back afterwards.
+    EXPECT_FALSE(doc().italic);
+
+    theWPDocument.MoveToDocumentStart();
+    theWPAPI.SetFindInSelection(FALSE);
+    CCitation read;
+    ASSERT_TRUE(theWPDocument.ReadDataObject(WP_DATA_KIND_CITATION, read));
+    EXPECT_FALSE(read.IsDifferent(written));
+    EXPECT_EQ(read.m_record.m_databasePath, "C:\\refs\\main.lqd");
+    // The data code is selected; SelectCitationText widens that to the whole citation.
+    EXPECT_EQ(doc().SelStart(), 19u);
+    ASSERT_TRUE(theWPDocument.SelectCitationText());
+    EXPECT_EQ(doc().SelStart(), 4u);
+    EXPECT_EQ(doc().SelEnd(), 20u);
+    CCitation none;
+    theWPDocument.MoveToDocumentEnd();
+    EXPECT_FALSE(theWPDocument.ReadDataObject(WP_DATA_KIND_CITATION, none));
+}
+
+TEST_F(Document, ACitationWithoutVisibleTextIsTheDataCodeAlone)
+{
+    doc().Load("ab");
+    doc().pos = 1;
+    CCitation citation = SmithCitation();
+    citation.m_formattedText = CStyledText();
+    Mark();
+    theWPDocument.ReplaceSelectionWithCitation(citation);
+    EXPECT_EQ(doc().Render(), "a{EAF6:51}|b");
+    for (const std::string& call : CallsSinceMark())
+        EXPECT_NE(call.rfind("215 ", 0), 0u) << "no style applied: " << call;
+}
+
+TEST_F(Document, StyledTextIsTypedRunByRunAndTheFormatPutBack)
+{
+    struct Case {
+        const char* name;
+        std::vector<CStyleRun> runs;
+        const char* text;
+        bool boldAtPoint;
+        std::vector<std::string> calls;  // after the queries of the insertion point's format
+    };
+    CStyleRun r;
+    const Case cases[] = {
+        {"plain run of the defaults", {r.Set(0, 0, "", 3, 0, 0)}, "abc", false, {"2 Q\"abc\""}},
+        {"ten points are 166 units", {r.Set(0, 10, "", 2, 0, 0)}, "ab", false,
+         {"192 X166", "2 Q\"ab\"", "192 X200"}},
+        {"face and bold",
+         {r.Set(STYLE_BOLD, 0, "Arial", 1, 0, 0), r.Set(0, 0, "", 1, 0, 0)},
+         "ab",
+         false,
+         {"191 Q\"Arial\" I* I* I* I* I* I* I*", "16405", "33311", "2 Q\"a\"",
+          "191 Q\"Times New Roman\" I* I* I* I* I* I* I*", "16405", "33311", "2 Q\"b\""}},
+        {"bold at the point stays on", {r.Set(STYLE_ITALIC, 0, "", 2, 0, 0)}, "ab", true,
+         {"16401", "33314", "2 Q\"ab\"", "16401", "33314"}},
+        {"a run longer than the text types what is there", {r.Set(0, 0, "", 9, 0, 0)}, "ab", false,
+         {"2 Q\"ab\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Reset();
+        Reconnect();
+        doc().bold = c.boldAtPoint;
+        CStyleRunArray runs;
+        for (const CStyleRun& run : c.runs)
+            runs.Add(run);
+        Mark();
+        theWPDocument.InsertStyledText(CStyledText(CString(c.text), runs));
+        std::vector<std::string> calls = CallsSinceMark();
+        ASSERT_GE(calls.size(), 7u);
+        EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 7),
+                  (std::vector<std::string>{"16474", "16475", "16405", "16401", "16407", "16398", "16399"}));
+        EXPECT_EQ(std::vector<std::string>(calls.begin() + 7, calls.end()), c.calls);
+        EXPECT_EQ(doc().Text(0, doc().items.size()), std::string(c.text));
+        EXPECT_EQ(doc().bold, c.boldAtPoint);
+        EXPECT_FALSE(doc().italic);
+    }
+}
+
+TEST_F(Document, WhereTheInsertionPointIsInACitation)
+{
+    struct Case {
+        size_t pos;
+        BOOL inCitation;
+    };
+    // x [ a b <] {code} y
+    doc().Load("x[[Citation]>ab<]{EAF6:2}y");
+    for (const Case c : {Case{1, FALSE}, Case{2, TRUE}, Case{4, TRUE}, Case{5, TRUE}, Case{6, FALSE}}) {
+        SCOPED_TRACE(c.pos);
+        doc().pos = c.pos;
+        doc().anchor = -1;
+        EXPECT_EQ(theWPDocument.IsInCitation(), c.inCitation);
+        EXPECT_FALSE(theWPDocument.IsInRefList());
+    }
+    // List look-ups ignore case; the style-name test does not.
+    doc().Load("[[citation]>ab<]{EAF6:2}");
+    doc().styles = {"[citation]"};
+    doc().pos = 1;
+    EXPECT_TRUE(theWPDocument.StyleExists("[Citation]"));
+    EXPECT_FALSE(theWPDocument.StyleExists("[RefList]"));
+    EXPECT_FALSE(theWPDocument.IsInCitation());
+}
+
+TEST_F(Document, BookmarksAreFoundByNameAndTheTemporaryOneRestoresTheSelection)
+{
+    doc().Load("abcdef");
+    doc().bookmarks["[Lorvane Temp]"] = {1, 4};
+    doc().bookmarks["Other"] = {0, 0};
+    EXPECT_TRUE(theWPDocument.BookmarkExists("other"));
+    EXPECT_FALSE(theWPDocument.BookmarkExists("Missing"));
+    theWPDocument.RestoreTempBookmark();
+    EXPECT_EQ(doc().Render(), "a^bcd|ef");
+    EXPECT_EQ(doc().bookmarks.count("[Lorvane Temp]"), 0u);
+    Mark();
+    theWPDocument.RestoreTempBookmark();  // gone: only the look-up
+    for (const std::string& call : CallsSinceMark())
+        EXPECT_EQ(call.rfind("33416 ", 0), 0u) << call;
+}
+
+TEST_F(Document, ReadingStopsAtACodeOfAnotherKindOrTooShortForOne)
+{
+    doc().Load("a{EAF6:4}b{EAF6:1}c");
+    doc().items[1].payload = {0x01, 0x80, 0x00, 0x00};  // settings, not a citation
+    CCitation citation;
+    EXPECT_FALSE(theWPDocument.ReadDataObject(WP_DATA_KIND_CITATION, citation));
+    EXPECT_EQ(doc().SelStart(), 1u);
+    doc().items[3].payload = {0x00};
+    EXPECT_FALSE(theWPDocument.ReadDataObject(WP_DATA_KIND_CITATION, citation));
+    EXPECT_EQ(doc().SelStart(), 3u);
+}
+
+TEST_F(Document, ABrokenCitationArchiveIsAnArchiveError)
+{
+    doc().Load("a{EAF6:8}");
+    doc().items[1].payload = {0x00, 0x80, 0x11, 0x05, 0x91, 0x19, 0x01, 0x00};  // ends after the version
+    CCitation citation;
+    try {
+        theWPDocument.ReadDataObject(WP_DATA_KIND_CITATION, citation);
+        ADD_FAILURE() << "no exception";
+    } catch (CArchiveException* e) {
+        EXPECT_EQ(e->m_cause, CArchiveException::endOfFile);
+        e->Delete();
+    }
+}
+
+TEST_F(Document, SelectionsAreWidenedOverTheCitationsAtTheirEnds)
+{
+    struct Case {
+        const char* name;
+        size_t anchor, pos;  // the insertion point is where the selection was made to
+        size_t wantFrom, wantTo;
+    };
+    // 0 x, 1 [, 2 a, 3 b, 4 <], 5 {code}, 6 y, 7 z
+    const Case cases[] = {
+        {"from after it back into the text", 7, 3, 1, 7},
+        {"from before it into the text", 0, 2, 0, 6},
+        {"from before it to between its codes", 0, 5, 0, 6},
+        {"plain text is left alone", 6, 8, 6, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc().Load("x[[Citation]>ab<]{EAF6:2}yz");
+        Select(c.anchor, c.pos);
+        theWPDocument.MoveOutOfCitation();
+        EXPECT_EQ(doc().SelStart(), c.wantFrom);
+        EXPECT_EQ(doc().SelEnd(), c.wantTo);
+        EXPECT_EQ(doc().codeWalk, 0);
+    }
+}
+
+TEST_F(Document, CodeWalkIsSwitchedOffWhenAStepFails)
+{
+    doc().Load("x[[Citation]>ab<]{EAF6:2}yz");
+    Select(7, 3);
+    host.Inject(46, 1, -95);  // GoToSelectionStart
+    try {
+        theWPDocument.MoveOutOfCitation();
+        ADD_FAILURE() << "no exception";
+    } catch (WPAPIException* e) {
+        EXPECT_EQ(e->m_status, -95);
+        e->Delete();
+    }
+    EXPECT_EQ(doc().codeWalk, 0);
+}
+
+TEST_F(Document, AnEditLeavesTheOpeningCodeOfACitationOutOfTheSelection)
+{
+    doc().Load("x[[Citation]>ab<]{EAF6:2}yz");
+    Select(1, 3);  // from before the opening code into the text
+    theWPDocument.AdjustSelectionForEdit();
+    EXPECT_EQ(doc().SelStart(), 2u);
+    EXPECT_EQ(doc().SelEnd(), 3u);
+    EXPECT_EQ(doc().codeWalk, 0);
+}
+
+TEST_F(Document, RichTextFromAFileIsPastedThroughTheClipboard)
+{
+    char folder[MAX_PATH], path[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    GetTempFileNameA(folder, "rtf", 0, path);
+    FILE* f = fopen(path, "wb");
+    fputs("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Smith, J. (1990).\\par}", f);
+    fclose(f);
+    doc().Load("ab");
+    doc().pos = 2;
+    theWPDocument.PasteRtfFile(path);
+    EXPECT_EQ(host.pastedRtf, "Smith, J. (1990).\n");
+    EXPECT_EQ(doc().Text(0, doc().items.size()), "abSmith, J. (1990).\n");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_EQ(CountClipboardFormats(), 0);
+    CloseClipboard();
+    DeleteFileA(path);
+    Mark();
+    theWPDocument.PasteRtfFile(path);  // gone: nothing happens
+    EXPECT_TRUE(CallsSinceMark().empty());
+}
+
+TEST_F(Document, EnoughTemporarySpaceNeedsNoMessage)
+{
+    EXPECT_TRUE(theWPDocument.CheckTempSpace());
+}
+
+}  // namespace

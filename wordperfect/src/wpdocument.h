@@ -1,0 +1,86 @@
+// CWPDocument: how citations, the reference list and the document's settings lie in a
+// WordPerfect document (two private paired styles, bookmarks and hidden data codes), as
+// sequences of product commands. No data; the one object is theWPDocument.
+#pragma once
+
+#include <afx.h>
+
+#include "wpapi.h"
+
+class CCitation;
+class CStyledText;
+class CWPDocumentSettings;
+
+#define WP_STYLE_CITATION "[Citation]"
+#define WP_STYLE_REFLIST "[RefList]"
+#define WP_BOOKMARK_TEMP "[Lorvane Temp]"
+
+// Code types the model relies on.
+constexpr long WP_CODE_STYLE_END = 989;       // a paired style's closing code
+constexpr long WP_CODE_DATA = 3041;           // a data code
+constexpr long WP_CODE_STYLE_START_AHEAD = 733;   // a style's opening code right of the point
+constexpr long WP_CODE_STYLE_START_BEHIND = 477;  // the same, left of the point
+
+// One-character find strings of a data code and of a paired style's closing code.
+constexpr WPCHAR WP_FIND_DATA_CODE = 0xFC65;
+constexpr WPCHAR WP_FIND_STYLE_END = 0xFC87;
+
+// List kinds of GetListCount / GetListItem.
+constexpr int WP_LIST_BOOKMARKS = 4;
+constexpr int WP_LIST_STYLES = 8;
+
+class CWPDocument {
+public:
+    void CreateCitationStyle();
+    void CreateRefListStyle();
+    BOOL StyleExists(const char* name);
+    BOOL BookmarkExists(const char* name);
+    BOOL IsInCitation();
+    BOOL IsInRefList();
+
+    void InsertStyledText(const CStyledText& text);
+    void WriteCitation(const CCitation& citation);
+    void ReplaceSelectionWithCitation(const CCitation& citation);
+    void MovePastCitationStyle();
+    BOOL SelectCitationText();
+    BOOL FindText(const char* text, BOOL extend);
+    BOOL SelectDataCode();
+
+    // The next data code of the add-in after the insertion point, read into `object` when its
+    // payload begins with `kind`. Kinds: WP_DATA_KIND_CITATION, WP_DATA_KIND_SETTINGS.
+    BOOL ReadDataObject(WORD kind, CObject& object);
+    void WriteDataObject(WORD kind, CObject& object);
+    BOOL ReadDocumentSettings(CWPDocumentSettings& settings);
+    void WriteDocumentSettings(CWPDocumentSettings& settings);
+    void RestoreTempBookmark();
+
+    void MoveOutOfCitation();
+    void AdjustSelectionForEdit();
+    void MoveToDocumentStart();
+    void MoveToDocumentEnd();
+    void PasteRtfFile(const char* path);
+    BOOL CheckTempSpace();
+
+private:
+    void CreatePrivateStyle(const char* name, const char* description);
+    BOOL ListHolds(int kind, const char* name);
+    // Steps a selection's start over a citation's opening code (and a data code right after
+    // it); FALSE when neither code is there.
+    BOOL StepStartOverStyleCode();
+};
+
+extern CWPDocument theWPDocument;
+
+// Sends SetCodeWalk(0) on every way out of the scope; a failure there is dropped while an
+// exception is already passing.
+class CCodeWalkScope {
+public:
+    CCodeWalkScope() { theWPAPI.SetCodeWalk(1); }
+    ~CCodeWalkScope();
+    void End();
+    CCodeWalkScope(const CCodeWalkScope&) = delete;
+    CCodeWalkScope& operator=(const CCodeWalkScope&) = delete;
+
+private:
+    bool m_on = true;
+};

@@ -1,0 +1,196 @@
+// The environment savers and the style-edit scope.
+#include "wpsavers.h"
+
+#include "addinapp.h"
+#include "wpapi.h"
+
+namespace {
+
+struct SaverRow {
+    long (CWPAPI::*query)();
+    void (CWPAPI::*set)(long);
+};
+
+// The setters that take a flag normalise it themselves; 897 keeps its value.
+template <void (CWPAPI::*Set)(BOOL)>
+void SetFlag(CWPAPI& api, long value)
+{
+    (api.*Set)(BOOL(value));
+}
+
+struct Row {
+    long (CWPAPI::*query)();
+    void (*set)(CWPAPI&, long);
+};
+
+void Set897(CWPAPI& api, long value) { api.SetSetting897(value); }
+
+const Row kRows[CWPEnvironmentSaver::kSettingCount] = {
+    {&CWPAPI::QuerySetting889, &SetFlag<&CWPAPI::SetSetting889>},
+    {&CWPAPI::QuerySetting623, &SetFlag<&CWPAPI::SetSetting623>},
+    {&CWPAPI::QuerySetting891, &SetFlag<&CWPAPI::SetSetting891>},
+    {&CWPAPI::QuerySetting892, &SetFlag<&CWPAPI::SetSetting892>},
+    {&CWPAPI::QuerySetting893, &SetFlag<&CWPAPI::SetSetting893>},
+    {&CWPAPI::QuerySetting896, &SetFlag<&CWPAPI::SetSetting896>},
+    {&CWPAPI::QuerySetting897, &Set897},
+    {&CWPAPI::QuerySetting999, &SetFlag<&CWPAPI::SetSetting999>},
+    {&CWPAPI::QuerySetting996, &SetFlag<&CWPAPI::SetSetting996>},
+    {&CWPAPI::QuerySetting982, &SetFlag<&CWPAPI::SetSetting982>},
+    {&CWPAPI::QuerySetting997, &SetFlag<&CWPAPI::SetSetting997>},
+    {&CWPAPI::QuerySetting998, &SetFlag<&CWPAPI::SetSetting998>},
+    {&CWPAPI::QuerySetting895, &SetFlag<&CWPAPI::SetSetting895>},
+    {&CWPAPI::QuerySetting894, &SetFlag<&CWPAPI::SetSetting894>},
+};
+
+// Runs one restoring step; the first failure is kept to be reported once all steps have run.
+template <class Step>
+void Try(CException*& first, Step step)
+{
+    try {
+        step();
+    } catch (CException* e) {
+        if (first)
+            e->Delete();
+        else
+            first = e;
+    }
+}
+
+// A destructor cannot pass a failure on: it is reported as the command's entry point would.
+void ReportRestoreFailure(CException* e)
+{
+    if (!e)
+        return;
+    ReportCommandException(e);
+    e->Delete();
+}
+
+// The scope whose OpenEditor is waiting for WordPerfect's editor window on this thread.
+thread_local CWPStyleEditScope* t_awaitingEditor = nullptr;
+thread_local HHOOK t_editorHook = nullptr;
+
+LRESULT CALLBACK EditorCreateHook(int code, WPARAM wp, LPARAM lp)
+{
+    if (code == HCBT_CREATEWND && t_awaitingEditor) {
+        CWPStyleEditScope* scope = t_awaitingEditor;
+        t_awaitingEditor = nullptr;
+        scope->editorWnd.SubclassWindow(reinterpret_cast<HWND>(wp));
+    }
+    return CallNextHookEx(t_editorHook, code, wp, lp);
+}
+}  // namespace
+
+// ---- CWPEnvironmentSaver
+
+CWPEnvironmentSaver::CWPEnvironmentSaver()
+{
+    int kept = 0;
+    try {
+        if (theWPAPI.Token49193() == 0) {
+            theWPAPI.SetScreenUpdate(TRUE);
+            theWPAPI.SetScreenUpdate(FALSE);
+        }
+        for (; kept < kSettingCount; ++kept) {
+            m_settings[kept] = (theWPAPI.*kRows[kept].query)();
+            kRows[kept].set(theWPAPI, 0);
+        }
+    } catch (CException*) {
+        // The row that failed may have been switched already; putting back its kept value
+        // (0 when its query failed) is harmless either way.
+        Restore(kept < kSettingCount ? kept + 1 : kept);
+        throw;
+    }
+}
+
+CWPEnvironmentSaver::~CWPEnvironmentSaver() { Restore(kSettingCount); }
+
+void CWPEnvironmentSaver::Restore(int count)
+{
+    CException* failure = nullptr;
+    for (int i = 0; i < count; ++i)
+        Try(failure, [&] { kRows[i].set(theWPAPI, m_settings[i]); });
+    Try(failure, [] { theWPAPI.SetScreenUpdate(TRUE); });
+    ReportRestoreFailure(failure);
+}
+
+// ---- CWPOperationEnvironmentSaver
+
+CWPOperationEnvironmentSaver::CWPOperationEnvironmentSaver()
+{
+    m_setting655 = theWPAPI.QuerySetting655();
+    theWPAPI.SetSetting655(1);
+}
+
+CWPOperationEnvironmentSaver::~CWPOperationEnvironmentSaver()
+{
+    CException* failure = nullptr;
+    Try(failure, [&] { theWPAPI.SetSetting655(m_setting655); });
+    ReportRestoreFailure(failure);
+}
+
+// ---- CWPStyleEditScope
+
+CWPStyleEditScope::~CWPStyleEditScope()
+{
+    CException* failure = nullptr;
+    Try(failure, [&] { Close(FALSE); });
+    ReportRestoreFailure(failure);
+}
+
+void CWPStyleEditScope::Open(const char* styleName)
+{
+    theWPAPI.EditStyle(styleName, 0);
+    styleOpen = TRUE;
+}
+
+void CWPStyleEditScope::OpenEditor()
+{
+    t_awaitingEditor = this;
+    HHOOK outer = t_editorHook;
+    t_editorHook = SetWindowsHookExA(WH_CBT, &EditorCreateHook, nullptr, GetCurrentThreadId());
+    auto unhook = [&] {
+        if (t_editorHook)
+            UnhookWindowsHookEx(t_editorHook);
+        t_editorHook = outer;
+        t_awaitingEditor = nullptr;
+    };
+    try {
+        theWPAPI.OpenStyleContents(0);
+    } catch (CException*) {
+        unhook();
+        throw;
+    }
+    editorOpen = TRUE;
+    unhook();
+}
+
+void CWPStyleEditScope::Close(BOOL save)
+{
+    if (editorOpen) {
+        HWND editor = editorWnd.GetSafeHwnd();
+        if (editor && IsWindow(editor)) {
+            editorOpen = FALSE;
+            styleOpen = FALSE;
+            ::SendMessageA(editor, WM_COMMAND, save ? IDOK : IDCANCEL, 0);
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_QUIT) {  // the outer loop must still see it
+                    PostQuitMessage(int(msg.wParam));
+                    break;
+                }
+                HWND stillThere = editorWnd.GetSafeHwnd();
+                if (stillThere && IsWindow(stillThere) && IsDialogMessageA(stillThere, &msg))
+                    continue;
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+            return;
+        }
+        editorOpen = FALSE;
+        theWPAPI.CloseStyleContents();
+    }
+    if (styleOpen) {
+        styleOpen = FALSE;
+        theWPAPI.EndStyleEdit(save);
+    }
+}
