@@ -326,6 +326,35 @@ TEST_F(BibliographySetupSheet, ResetLoadsTheStylesOwnSettingsButNotTheEditedFlag
     EXPECT_EQ(m_setup.m_referenceList.m_title.GetText(), "Bibliography");
 }
 
+TEST_F(BibliographySetupSheet, BrowsingAddsAStyleAndChoosingAStyleLoadsItsSettings)
+{
+    m_setup.m_referenceList.m_hangingIndent = 1440;
+    ASSERT_EQ(RunSheet([&](DialogHandle sheet) {
+        DialogHandle page = sheet.ActivePage();
+        EXPECT_EQ(page.ComboCount(IDC_OUTPUT_STYLE), 1);
+        Driver().Expect(lq5test::FileDialog("Open Output Style").Then([&](DialogHandle d) {
+            d.ChooseFile(m_numbered);
+        }));
+        page.Click(IDC_BROWSE_STYLE);
+        EXPECT_EQ(page.ComboCount(IDC_OUTPUT_STYLE), 2);
+        EXPECT_EQ(page.GetText(IDC_OUTPUT_STYLE), "Numbered");
+        EXPECT_EQ(page.GetText(IDC_HANGING_INDENT), "0.250 in");
+        EXPECT_EQ(page.GetText(IDC_REFLIST_TITLE), "Bibliography");
+        // A style chosen in the list: its settings replace the page's.
+        page.SelectComboText(IDC_OUTPUT_STYLE, "Author-Date");
+        page.Command(IDC_OUTPUT_STYLE, CBN_SELENDOK);
+        EXPECT_EQ(page.GetText(IDC_HANGING_INDENT), "0.500 in");
+        EXPECT_EQ(page.GetText(IDC_REFLIST_TITLE), "References");
+        EXPECT_EQ(page.ComboItem(IDC_NUMBER_ALIGNMENT, page.ComboSelection(IDC_NUMBER_ALIGNMENT)), "None");
+        page.SelectComboText(IDC_OUTPUT_STYLE, "Numbered");
+        page.Command(IDC_OUTPUT_STYLE, CBN_SELENDOK);
+        sheet.Ok();
+    }), IDOK);
+    EXPECT_EQ(m_setup.m_outputStylePath, m_numbered.c_str());
+    EXPECT_EQ(m_setup.m_referenceList.m_hangingIndent, 360);
+    EXPECT_EQ(m_setup.m_referenceList.m_title.GetText(), "Bibliography");
+}
+
 // ---- the Fields page and the Selected Fields dialog
 
 #define kSelectedFields UINT(IDD_SELECTED_FIELDS)

@@ -383,6 +383,63 @@ TEST_F(GenerateBibliography, AFailedCitationIsMadeVisibleBeforeTheErrorIsReporte
     EXPECT_EQ(ReferenceList(), "<no bookmark LQRefList>");
 }
 
+// Pass 2 must meet the citations of pass 1: one more (pasted in meanwhile) ends the command
+// with its message, before the reference list.
+TEST_F(GenerateBibliography, MoreCitationsInTheSecondPassEndTheCommand)
+{
+    OpenDraft();
+    StoreSetup("Author-Date.lqs");
+    const simword::FieldSpan first = doc().Fields(simword::kMain)[0];
+    const std::vector<simword::Char> copy(doc().stories[simword::kMain].chars.begin() + first.begin,
+                                          doc().stories[simword::kMain].chars.begin() + first.end + 1);
+    bool pasted = false;
+    host.onCall = [&](const simword::LoggedCall& call) {
+        // The first citation written back in pass 2: a copy of it joins the end of the text.
+        if (call.id == 0x00A6 && !pasted) {
+            pasted = true;
+            const long end = doc().stories[simword::kMain].Length();
+            doc().Replace(simword::kMain, end, end, copy);
+        }
+    };
+    ExpectSheetOk();
+    driver.Expect(Box(22018).Press(IDOK));
+    LQ5GenerateBibliography();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_TRUE(pasted);
+    EXPECT_EQ(ReferenceList(), "<no bookmark LQRefList>");
+    EXPECT_EQ(Count(m_manager->CallLog(), "Format.GetBibliography"), 0);
+    // The citations met before the stop are rewritten.
+    EXPECT_NE(Text().find("(Turing 1950)"), std::string::npos) << Text();
+}
+
+// Stop in the progress dialog during the second pass: the citations rewritten so far stay, the
+// others keep their text, and the reference list is not touched.
+TEST_F(GenerateBibliography, StopKeepsWhatWasRewrittenAndLeavesTheList)
+{
+    OpenDraft();
+    StoreSetup("Author-Date.lqs");
+    bool stopped = false;
+    host.onCall = [&](const simword::LoggedCall& call) {
+        if (call.id == 0x00A6 && !stopped) {
+            HWND progress = FindWindowA(nullptr, kProgress);
+            ASSERT_NE(progress, nullptr);
+            PostMessageA(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                         LPARAM(GetDlgItem(progress, IDCANCEL)));
+            stopped = true;
+        }
+    };
+    ExpectSheetOk();
+    LQ5GenerateBibliography();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(Text().rfind("Machines may think (Turing 1950); information has a measure {Computing #3}.", 0), 0u)
+        << Text();
+    EXPECT_EQ(ReferenceList(), "<no bookmark LQRefList>");
+    EXPECT_EQ(Count(m_manager->CallLog(), "Format.GetFormattedCitation"), 1);
+}
+
 // The RTF group that starts at `at` ("{..."), with its nested groups; escaped braces and
 // backslashes do not count.
 std::string RtfGroup(const std::string& rtf, size_t at)
