@@ -410,7 +410,19 @@ short Host::Run(short rawId, short option, short count, Operand* args, Operand* 
         while ((n = fread(buffer, 1, sizeof buffer, file)) > 0)
             text.append(buffer, n);
         fclose(file);
-        doc.InsertText(text);
+        // Word converts a rich-text file: its main text goes in with its formatting.
+        if (text.compare(0, 5, "{\\rtf") == 0) {
+            Document inserted;
+            if (!inserted.LoadRtf(text))
+                return 1078;
+            std::vector<Char> chars = inserted.stories[kMain].chars;
+            // The file's last paragraph mark closes the file, not a paragraph of the document.
+            if (!chars.empty() && chars.back().kind == kText && chars.back().ch == '\r')
+                chars.pop_back();
+            doc.InsertChars(chars);
+        } else {
+            doc.InsertText(text);
+        }
         return 0;
     }
     // ---- search
