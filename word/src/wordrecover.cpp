@@ -123,10 +123,11 @@ void CRecoverOperation::RecoverDocument()
     CProgressDlg progress(0, int(main + footnotes + endnotes), IDS_RECOVERING, GetWordMainWnd());
     // Hidden until Recover All: the user answers the dialogs meanwhile.
     progress.m_bPendingShow = 0;
-    struct ProgressLink {
+    m_pProgress = &progress;
+    struct Unlink {
         CProgressDlg*& link;
-        ~ProgressLink() { link = nullptr; }
-    } linked{m_pProgress = &progress};
+        ~Unlink() { link = nullptr; }
+    } unlink{m_pProgress};
 
     CNotesPaneState panes;
     theWordAPI.ActivateMainText();
