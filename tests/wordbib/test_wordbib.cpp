@@ -159,7 +159,12 @@ protected:
             if (!data.empty() && data.back() == ' ')
                 data.pop_back();
             CCitation citation;
-            FieldTextToObject(data.c_str(), citation);
+            try {
+                FieldTextToObject(data.c_str(), citation);
+            } catch (CException* e) {  // a damaged field is no citation
+                e->Delete();
+                continue;
+            }
             out.push_back(citation);
         }
         return out;
@@ -201,6 +206,8 @@ TEST_F(GenerateBibliography, CitationsAreFormattedInPlaceAndTheListGoesToTheEndO
         << text;
     EXPECT_NE(Text(simword::kFootnotes).find("(Watson & Crick 1953)"), std::string::npos)
         << Text(simword::kFootnotes);
+    // A field whose citation data cannot be read is passed over in both passes, uncounted.
+    EXPECT_NE(text.find("Evolution is old news {Damaged}."), std::string::npos) << text;
     // Record keys and temporary texts stay; the visible text is the manager's.
     const std::vector<CCitation> main = Citations();
     ASSERT_EQ(main.size(), 4u);
@@ -216,7 +223,7 @@ TEST_F(GenerateBibliography, CitationsAreFormattedInPlaceAndTheListGoesToTheEndO
     for (const char* author : {"Darwin", "Dijkstra", "Shannon", "Turing", "Watson"})
         EXPECT_NE(list.find(author), std::string::npos) << author << " in " << list;
     EXPECT_LT(list.find("Darwin"), list.find("Turing"));
-    EXPECT_NE(text.find("Evolution is old news.\n\n\n" + list.substr(0, 10)), std::string::npos) << text;
+    EXPECT_NE(text.find("Evolution is old news {Damaged}.\n\n\n" + list.substr(0, 10)), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - list.size()), list);
 
     // The manager heard the set-up, every citation in document order, then gave them back.
