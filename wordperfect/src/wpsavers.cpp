@@ -6,11 +6,6 @@
 
 namespace {
 
-struct SaverRow {
-    long (CWPAPI::*query)();
-    void (CWPAPI::*set)(long);
-};
-
 // The setters that take a flag normalise it themselves; 897 keeps its value.
 template <void (CWPAPI::*Set)(BOOL)>
 void SetFlag(CWPAPI& api, long value)
@@ -84,20 +79,19 @@ LRESULT CALLBACK EditorCreateHook(int code, WPARAM wp, LPARAM lp)
 
 CWPEnvironmentSaver::CWPEnvironmentSaver()
 {
-    int kept = 0;
+    int kept = 0;  // rows whose value is known
     try {
         if (theWPAPI.Token49193() == 0) {
             theWPAPI.SetScreenUpdate(TRUE);
             theWPAPI.SetScreenUpdate(FALSE);
         }
-        for (; kept < kSettingCount; ++kept) {
-            m_settings[kept] = (theWPAPI.*kRows[kept].query)();
-            kRows[kept].set(theWPAPI, 0);
+        for (int row = 0; row < kSettingCount; ++row) {
+            m_settings[row] = (theWPAPI.*kRows[row].query)();
+            kept = row + 1;
+            kRows[row].set(theWPAPI, 0);
         }
     } catch (CException*) {
-        // The row that failed may have been switched already; putting back its kept value
-        // (0 when its query failed) is harmless either way.
-        Restore(kept < kSettingCount ? kept + 1 : kept);
+        Restore(kept);
         throw;
     }
 }
