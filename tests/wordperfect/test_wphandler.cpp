@@ -175,36 +175,45 @@ TEST_F(Handler, CommandsAreRegisteredUnderWordPerfectsAtomAndGetTemporaryIds)
 {
     ASSERT_EQ(Connect(10), 1u);
     const simwp::SharedState& s = *host.shared;
-    // The popup and Help; the other commands join as their bodies are built.
-    ASSERT_EQ(s.entryCount, 2);
-    EXPECT_EQ(Text(s.entries[0].name), "Lorvane5.Qset");
-    EXPECT_EQ(Text(s.entries[1].name), "Lorvane5.Help");
-    for (int i = 0; i < 2; ++i)
+    // The popup and the commands built so far; the others join as their bodies are built.
+    const char* const names[] = {"Lorvane5.Qset", "Lorvane5.PrevUnlinked", "Lorvane5.NextUnlinked", "Lorvane5.Help"};
+    ASSERT_EQ(s.entryCount, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Text(s.entries[i].name), names[i]);
         EXPECT_EQ(s.entries[i].atom, DWORD(host.atom));
+    }
 
-    ASSERT_EQ(s.thetaCount, 2);
+    ASSERT_EQ(s.thetaCount, 4);
     const simwp::SharedTheta& popup = s.thetas[0];
     EXPECT_EQ(Text(popup.menuText), "&Lorvane 5");
     EXPECT_EQ(Text(popup.shortText), "&Lorvane 5");
     EXPECT_EQ(Text(popup.description), "Manage in-text citations and reference lists");
     EXPECT_EQ(popup.style, 0u);
     EXPECT_EQ(popup.bitmap, nullptr);
-    const simwp::SharedTheta& help = s.thetas[1];
+    const simwp::SharedTheta& previous = s.thetas[1];
+    EXPECT_EQ(Text(previous.menuText), "Find &Previous Unlinked Citation");
+    EXPECT_EQ(Text(previous.shortText), "Find Previous Unlinked Citation");
+    EXPECT_EQ(previous.style, 6u);
+    EXPECT_NE(previous.bitmap, nullptr) << "bitmap 140 of the library";
+    const simwp::SharedTheta& help = s.thetas[3];
     EXPECT_EQ(Text(help.menuText), "&Help");
     EXPECT_EQ(Text(help.shortText), "Help");
     EXPECT_EQ(Text(help.description), "Displays the online documentation.");
     EXPECT_EQ(help.style, 6u);
     EXPECT_NE(help.bitmap, nullptr) << "bitmap 134 of the library";
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(s.thetas[i].otherArgs, 0u);
         EXPECT_TRUE(s.thetas[i].destroyed) << "WordPerfect keeps its own copy once it has an id";
     }
     const std::string atom = std::to_string(host.atom);
-    EXPECT_EQ(SharedLog(&s), (std::vector<std::string>{
-                                 "WpidThetaCreate style=0 bitmap=0", "WpidDynaThetaAdd atom=" + atom,
-                                 "WpidDynaThetaListGetTempID atom=" + atom + " -> D000", "WpidThetaDestroy",
-                                 "WpidThetaCreate style=6 bitmap=1", "WpidDynaThetaAdd atom=" + atom,
-                                 "WpidDynaThetaListGetTempID atom=" + atom + " -> D001", "WpidThetaDestroy"}));
+    std::vector<std::string> expected = {"WpidThetaCreate style=0 bitmap=0", "WpidDynaThetaAdd atom=" + atom,
+                                         "WpidDynaThetaListGetTempID atom=" + atom + " -> D000", "WpidThetaDestroy"};
+    for (const char* id : {"D001", "D002", "D003"}) {
+        expected.insert(expected.end(), {"WpidThetaCreate style=6 bitmap=1", "WpidDynaThetaAdd atom=" + atom,
+                                         "WpidDynaThetaListGetTempID atom=" + atom + " -> " + id,
+                                         "WpidThetaDestroy"});
+    }
+    EXPECT_EQ(SharedLog(&s), expected);
 }
 
 TEST_F(Handler, AFailedRegistrationKeepsItsIdAndItsCommandObject)
@@ -214,8 +223,8 @@ TEST_F(Handler, AFailedRegistrationKeepsItsIdAndItsCommandObject)
     host.Reset();
     m_connected = true;
     ASSERT_EQ(host.Connect(handler), 1u);
-    EXPECT_EQ(host.shared->entries[1].id, 0xD408);
-    EXPECT_FALSE(host.shared->thetas[1].destroyed);
+    EXPECT_EQ(host.shared->entries[3].id, 0xD408);
+    EXPECT_FALSE(host.shared->thetas[3].destroyed);
     EXPECT_TRUE(driver.Shown().empty()) << "not reported";
 }
 
@@ -226,8 +235,8 @@ TEST_F(Handler, ACommandObjectThatCannotBeMadeIsNotAdded)
     host.Reset();
     m_connected = true;
     ASSERT_EQ(host.Connect(handler), 1u);
-    ASSERT_EQ(host.shared->entryCount, 1) << "only Help was added";
-    EXPECT_EQ(Text(host.shared->entries[0].name), "Lorvane5.Help");
+    ASSERT_EQ(host.shared->entryCount, 3) << "all but the popup were added";
+    EXPECT_EQ(Text(host.shared->entries[0].name), "Lorvane5.PrevUnlinked");
 }
 
 TEST_F(Handler, MissingSharedCodeIsReportedAndNothingIsRegistered)
@@ -246,15 +255,18 @@ TEST_F(Handler, TheMenuNotificationBuildsThePopupOnce)
     EXPECT_EQ(host.Notify(61196, {{'I', uint32_t(uintptr_t(record))}}), 0u);
     const simwp::SharedState& s = *host.shared;
     const DWORD popup = Id("Lorvane5.Qset"), help = Id("Lorvane5.Help");
-    ASSERT_EQ(s.menuCount, 4);
+    const DWORD previous = Id("Lorvane5.PrevUnlinked"), next = Id("Lorvane5.NextUnlinked");
+    ASSERT_EQ(s.menuCount, 7);
     EXPECT_TRUE(s.menu[0].createPopup);
     EXPECT_EQ(s.menu[0].popupId, popup);
     EXPECT_EQ(s.menu[0].flags, 0x10u);
     struct Item {
         DWORD popupId, flags, position, commandId;
     };
-    const Item items[] = {{popup, 0x400, 0, help}, {0xA612, 0x410, 0, popup}, {0xA612, 0xC00, 1, 0}};
-    for (int i = 0; i < 3; ++i) {
+    // The first group has no command yet: no separator before the second.
+    const Item items[] = {{popup, 0x400, 0, previous}, {popup, 0x400, 1, next}, {popup, 0xC00, 2, 0},
+                          {popup, 0x400, 3, help},     {0xA612, 0x410, 0, popup}, {0xA612, 0xC00, 1, 0}};
+    for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         const simwp::SharedMenuCall& call = s.menu[i + 1];
         EXPECT_FALSE(call.createPopup);
@@ -270,7 +282,7 @@ TEST_F(Handler, TheMenuNotificationBuildsThePopupOnce)
     const uint32_t noPopup = 0x20000000;
     memcpy(record + 8, &noPopup, 4);
     EXPECT_EQ(host.Notify(61196, {{'I', uint32_t(uintptr_t(record))}}), 0u);
-    EXPECT_EQ(s.menuCount, 4);
+    EXPECT_EQ(s.menuCount, 7);
 }
 
 struct RouteRow {
@@ -301,7 +313,9 @@ TEST_F(Handler, NotificationsAreRoutedByToken)
         EXPECT_EQ(host.Notify(row.token), row.result);
     }
     EXPECT_EQ(HelpEngine::command, 0u) << "no command ran";
-    EXPECT_TRUE(host.log.empty()) << "no product command was sent";
+    // The user's Copy asks whether there is a selection to keep whole; nothing else is sent.
+    EXPECT_EQ(host.log.size(), 1u);
+    EXPECT_EQ(host.log.empty() ? 0 : host.log[0].token, 49206);
 }
 
 TEST_F(Handler, TheToolbarNameNotificationIsReadAndAnswersZero)

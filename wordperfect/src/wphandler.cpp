@@ -3,7 +3,10 @@
 #include "wphandler.h"
 
 #include "addinapp.h"
+#include "wpcommands.h"
+#include "wpdocument.h"
 #include "wpres.h"
+#include "wpwindow.h"
 
 #include <commdlg.h>
 
@@ -40,11 +43,11 @@ const CommandRow kCommands[wpcCount] = {
     {"Lorvane5.InsertMarked", 24, 41, 25, IDB_WP_INSERT_MARKED, nullptr},
     {"Lorvane5.ScanDocument", 18, 38, 19, IDB_WP_SCAN_DOCUMENT, nullptr},
     {"Lorvane5.GenerateBibliography", 26, 42, 27, IDB_WP_GENERATE_BIBLIOGRAPHY, nullptr},
-    {"Lorvane5.PrevUnlinked", 44, 52, 47, IDB_WP_PREV_UNLINKED, nullptr},
-    {"Lorvane5.NextUnlinked", 46, 49, 45, IDB_WP_NEXT_UNLINKED, nullptr},
+    {"Lorvane5.PrevUnlinked", 44, 52, 47, IDB_WP_PREV_UNLINKED, &CmdPrevUnlinked},
+    {"Lorvane5.NextUnlinked", 46, 49, 45, IDB_WP_NEXT_UNLINKED, &CmdNextUnlinked},
     {"Lorvane5.UnformatCitations", 20, 39, 21, IDB_WP_UNFORMAT_CITATIONS, nullptr},
     {"Lorvane5.ReverttoOriginalText", 22, 40, 23, IDB_WP_REVERT, nullptr},
-    {"Lorvane5.Help", 28, 43, 29, IDB_WP_HELP, &ShowHelpContents},
+    {"Lorvane5.Help", 28, 43, 29, IDB_WP_HELP, &CmdHelp},
 };
 
 BOOL IsRegistered(int command) { return command == wpcPopup || kCommands[command].entry; }
@@ -172,7 +175,8 @@ void NoteToolbarName(const BYTE* block)
 DWORD OnToolbarReady()
 {
     if (!g_toolbarNotified) {
-        // The toolbar template is imported here once it is built; nothing may run before it.
+        // A failed import is tried again at the next notification.
+        ImportToolbarTemplate();
         g_toolbarNotified = TRUE;
         return 0;
     }
@@ -195,12 +199,14 @@ DWORD Dispatch(const BYTE* block)
 {
     const uint16_t token = ReadField<uint16_t>(block + wpblock::kToken);
     if (IsEditingToken(token)) {
-        // Selections that would split a citation's codes are adjusted here once the document
-        // model is built; the add-in's own commands (sender atom set) are never touched.
+        // The user's editing commands only: the add-in's own carry its atom.
+        if (ReadField<uint16_t>(block + wpblock::kSenderAtom) == 0)
+            theWPDocument.AdjustSelectionForEdit();
         return 0;
     }
     switch (token) {
-    case kTokenStyleDelete:  // the private-style guard goes here with the style helpers
+    case kTokenStyleDelete:
+        return GuardPrivateStyle(block) ? 1 : 0;
     case kTokenStyleEdit:
         return 0;
     case kTokenToolbarReady:

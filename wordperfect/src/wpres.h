@@ -11,6 +11,8 @@
 #define IDS_WP_SHARED_CODE_MISSING 22025
 #define IDS_WP_DATABASE_MOVED 22024
 #define IDS_WP_TEMP_SPACE 22019
+#define IDS_WP_PRIVATE_STYLE_DELETE 22021
+#define IDS_WP_PRIVATE_STYLE 22022
 
 // The busy dialog of the document walks.
 #define IDD_WP_BUSY 21015
