@@ -361,6 +361,27 @@ TEST_F(GenerateBibliography, MovedDatabasesAreAskedForOncePerCommand)
     }
 }
 
+// Started in a header: the header is left first, then the main text and the notes are walked.
+TEST_F(GenerateBibliography, StartedInAHeaderTheMainTextAndNotesAreWalked)
+{
+    OpenDraft();
+    doc().SetText(simword::kHeader, "Draft paper");
+    doc().current = simword::kHeader;
+    doc().Select(2, 2);
+    StoreSetup("Author-Date.lqs");
+    doc().current = simword::kHeader;
+    ExpectSheetOk();
+    LQ5GenerateBibliography();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+    EXPECT_NE(Text().find("(Turing 1950)"), std::string::npos) << Text();
+    EXPECT_NE(Text(simword::kFootnotes).find("(Watson & Crick 1953)"), std::string::npos);
+    EXPECT_EQ(Text(simword::kHeader), "Draft paper");
+    EXPECT_NE(ReferenceList().find("Reference List"), std::string::npos);
+    EXPECT_EQ(doc().current, int(simword::kMain));
+    EXPECT_EQ(host.CallsOf(0x0280).size(), 1u);
+}
+
 // An automation error for one citation ends the command with the error reported once; a
 // citation that showed nothing is first shown as its temporary text in braces.
 TEST_F(GenerateBibliography, AFailedCitationIsMadeVisibleBeforeTheErrorIsReported)
