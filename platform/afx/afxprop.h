@@ -35,6 +35,8 @@ public:
     void OnCancel() override {}
 
     BOOL OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) override;
+    // The sheet's own loop does the keyboard navigation of its pages.
+    BOOL PreTranslateMessage(MSG*) override { return FALSE; }
 
     // The sheet this page belongs to while it is shown.
     CPropertySheet* GetSheet() const { return m_pSheet; }
