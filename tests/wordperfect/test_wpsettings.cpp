@@ -196,6 +196,33 @@ TEST_F(Settings, SavedSettingsLieInTheRefListStyleAndReadBack)
     EXPECT_EQ(doc().Render(), "a^b|c");
 }
 
+TEST_F(Settings, AFailedWriteClosesTheStyleEditAndGivesTheSelectionBack)
+{
+    for (bool editorWindow : {true, false}) {
+        SCOPED_TRACE(editorWindow);
+        host.styleEditorWindow = editorWindow;
+        doc().Load("abc");
+        doc().styles = {"[RefList]"};
+        doc().styleContents["[RefList]"] = {};
+        doc().anchor = 1;
+        doc().pos = 2;
+        host.Inject(1062, 1, -95);  // writing the data code
+        CWPDocumentSettings settings;
+        try {
+            theWPDocument.WriteDocumentSettings(settings);
+            ADD_FAILURE() << "no exception";
+        } catch (WPAPIException* e) {
+            e->Delete();
+        }
+        EXPECT_FALSE(doc().inStyleContents);
+        EXPECT_TRUE(doc().editingStyle.empty());
+        EXPECT_EQ(doc().styleEditor, nullptr);
+        EXPECT_EQ(doc().RenderContents("[RefList]"), "") << "nothing kept";
+        EXPECT_EQ(doc().Render(), "a^b|c");
+        EXPECT_TRUE(doc().bookmarks.empty());
+    }
+}
+
 TEST_F(Settings, TheScanOptionsGoToTheRegistryOnly)
 {
     CWPDocumentSettings settings;
