@@ -191,6 +191,34 @@ TEST_F(DataCode, OtherCodesBeforeTheCopiedCodeAreSkippedByTheirLengths)
     Connect(10);
 }
 
+// A fragment whose document-area offset would wrap around past its start is not read.
+TEST_F(DataCode, ADocumentAreaOffsetPastTheFragmentFindsNothing)
+{
+    for (uint32_t area : {0xFFFFFFFEu, 0xFFFFFFFFu, 0x1000u}) {
+        SCOPED_TRACE(area);
+        Connect(10);
+        doc().Load("a");
+        Put({1, 2}, 1);
+        host.afterCall = [&](const simwp::LoggedCall& call) {
+            if (call.token != 12 || !OpenClipboard(nullptr))
+                return;
+            const UINT format = RegisterClipboardFormatA("LorvaneSim WordPerfect Document");
+            if (HANDLE data = GetClipboardData(format)) {
+                BYTE* bytes = static_cast<BYTE*>(GlobalLock(data));
+                memcpy(bytes + 8, &area, 4);
+                GlobalUnlock(data);
+            }
+            CloseClipboard();
+        };
+        CMemFile file;
+        EXPECT_FALSE(theWPAPI.ReadDataCode(WP_DATA_CODE_TAG, file));
+        EXPECT_EQ(file.GetLength(), 0u);
+        host.afterCall = nullptr;
+        host.Disconnect();
+    }
+    Connect(10);
+}
+
 TEST_F(DataCode, APayloadTooLongForTheCodesSizeFieldsIsRefused)
 {
     Connect(10);

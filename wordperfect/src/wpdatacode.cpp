@@ -50,8 +50,12 @@ ScanResult ScanFragment(const BYTE* data, size_t size, uint16_t tag, CFile& outp
 {
     if (size < 12)
         return ScanResult::end;
-    size = std::min<size_t>(size, size_t(ReadAt<uint32_t>(data)) + 4);
-    size_t pos = 4 + size_t(ReadAt<uint32_t>(data + 8));
+    size = size_t(std::min<uint64_t>(size, uint64_t(ReadAt<uint32_t>(data)) + 4));
+    // The document area's offset may claim anything; it must not wrap past the fragment.
+    const uint32_t area = ReadAt<uint32_t>(data + 8);
+    if (area >= size - 4)
+        return ScanResult::end;
+    size_t pos = 4 + size_t(area);
     for (;;) {
         if (pos >= size)
             return ScanResult::end;
