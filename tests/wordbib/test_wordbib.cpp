@@ -216,13 +216,16 @@ TEST_F(GenerateBibliography, CitationsAreFormattedInPlaceAndTheListGoesToTheEndO
     EXPECT_EQ(main[0].m_record.m_databasePath, m_manager->Database("Computing.lqd").c_str());
 
     // The list: after two new paragraph marks at the end of the main text, covered by the
-    // bookmark, each cited record once in author order. (The simulated Word inserts a file's
-    // bytes as they are, so the list shows as its rich text.)
+    // bookmark, with the set-up's title, each cited record once, numbered, in author order.
     const std::string list = ReferenceList();
-    EXPECT_NE(list.find("Reference List"), std::string::npos) << list;
-    for (const char* author : {"Darwin", "Dijkstra", "Shannon", "Turing", "Watson"})
-        EXPECT_NE(list.find(author), std::string::npos) << author << " in " << list;
-    EXPECT_LT(list.find("Darwin"), list.find("Turing"));
+    EXPECT_EQ(list.rfind("Reference List\n1. Darwin, C. 1859. ", 0), 0u) << list;
+    size_t at = 0;
+    for (const char* entry : {"2. Dijkstra, E. W. 1959.", "3. Dijkstra, E. W. 1968.", "4. Shannon",
+                              "5. Turing", "6. Watson, J. D., & Crick"}) {
+        const size_t found = list.find(std::string("\n") + entry, at);
+        EXPECT_NE(found, std::string::npos) << entry << " in " << list;
+        at = found == std::string::npos ? at : found;
+    }
     EXPECT_NE(text.find("Evolution is old news {Damaged}.\n\n\n" + list.substr(0, 10)), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - list.size()), list);
 
