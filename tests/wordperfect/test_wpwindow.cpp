@@ -7,6 +7,8 @@
 #include "dialogdriver.h"
 #include "regfixture.h"
 #include "wpcommands.h"
+#include "wpdocument.h"
+#include "wpsettings.h"
 #include "wpres.h"
 #include "wpwindow.h"
 
@@ -179,10 +181,20 @@ TEST_F(Window, FindUnlinkedUsesTheDocumentsDelimitersAndReportsAFailure)
 {
     lq5test::SetRegString("Quillset", "Left Delimiter", "<<");
     lq5test::SetRegString("Quillset", "Right Delimiter", ">>");
-    doc().Load("(no) <<yes>> ");
+    doc().Load("(no) ((stored)) <<registry>> ");
     doc().pos = doc().items.size();
     CmdPrevUnlinked();
-    EXPECT_EQ(doc().Text(doc().SelStart(), doc().SelEnd()), "<<yes>>");
+    EXPECT_EQ(doc().Text(doc().SelStart(), doc().SelEnd()), "<<registry>>");
+
+    // Delimiters stored in the document win over the registry's.
+    CWPDocumentSettings stored;
+    stored.m_strLeftDelimiter = "((";
+    stored.m_strRightDelimiter = "))";
+    theWPDocument.WriteDocumentSettings(stored);
+    doc().anchor = -1;
+    doc().pos = doc().items.size();
+    CmdPrevUnlinked();
+    EXPECT_EQ(doc().Text(doc().SelStart(), doc().SelEnd()), "((stored))");
 
     lq5test::DialogDriver driver;
     driver.Expect(lq5test::Box(IDS_WP_INVALID_PARAMETER).Press(IDOK));
