@@ -401,6 +401,8 @@ TEST_F(Fields, SavedAndReloadedDocumentKeepsEveryCitation)
     Write(every);
     doc().Select(0, 4);
     theWordAPI.AddBookmark("LQRefList");
+    // A bookmark that runs to the very end of its story.
+    doc().bookmarks["ToTheEnd"] = {simword::kMain, 6, doc().stories[simword::kMain].Length()};
 
     const std::string rtf = doc().SaveRtf();
     simword::Document saved = doc();
@@ -420,6 +422,9 @@ TEST_F(Fields, SavedAndReloadedDocumentKeepsEveryCitation)
     EXPECT_EQ(doc().variables, saved.variables);
     ASSERT_EQ(doc().bookmarks.count("LQRefList"), 1u);
     EXPECT_EQ(doc().bookmarks["LQRefList"].end, 4);
+    ASSERT_EQ(doc().bookmarks.count("ToTheEnd"), 1u);
+    EXPECT_EQ(doc().bookmarks["ToTheEnd"].start, 6);
+    EXPECT_EQ(doc().bookmarks["ToTheEnd"].end, saved.bookmarks["ToTheEnd"].end);
     SelectQuote(0);
     CCitation read;
     ASSERT_TRUE(Read(read)) << Dump();
