@@ -10,6 +10,7 @@
 #include "bibsetuppages.h"
 #include "citation.h"
 #include "dialogdriver.h"
+#include "progressdlg.h"
 #include "regfixture.h"
 #include "settings.h"
 #include "simword.h"
@@ -383,6 +384,31 @@ TEST_F(GenerateBibliography, StartedInAHeaderTheMainTextAndNotesAreWalked)
     EXPECT_NE(ReferenceList().find("Reference List"), std::string::npos);
     EXPECT_EQ(doc().current, int(simword::kMain));
     EXPECT_EQ(host.CallsOf(0x0280).size(), 1u);
+}
+
+// Citations only in footnotes: the main text is walked and nothing found there, then the
+// footnotes; the progress range counts main text, footnotes and endnotes twice.
+TEST_F(GenerateBibliography, CitationsOnlyInFootnotes)
+{
+    doc().SetText(simword::kMain, "A text that cites in its notes.\n");
+    doc().SetText(simword::kFootnotes, "See <<Computing.lqd#2>> and <<Computing.lqd#3>>.");
+    MakeCitations();
+    StoreSetup("Author-Date.lqs");
+    const long main = doc().stories[simword::kMain].Length();
+    const long notes = doc().stories[simword::kFootnotes].Length();
+    int maximum = -1;
+    host.onCall = [&](const simword::LoggedCall&) {
+        if (HWND hwnd = FindWindowA(nullptr, kProgress))
+            if (auto* progress = dynamic_cast<CProgressDlg*>(CWnd::FromHandlePermanent(hwnd)))
+                maximum = progress->m_nMaximum;
+    };
+    ExpectSheetOk();
+    LQ5GenerateBibliography();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+    EXPECT_EQ(maximum, int(2 * (main + notes)));
+    EXPECT_EQ(Text(simword::kFootnotes), "See (Turing 1950) and (Shannon 1948).");
+    EXPECT_EQ(Text().rfind("A text that cites in its notes.\n\n\nReference List\n", 0), 0u) << Text();
 }
 
 // An automation error for one citation ends the command with the error reported once; a
