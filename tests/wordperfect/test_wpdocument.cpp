@@ -245,6 +245,15 @@ TEST_F(Document, AnEditLeavesTheOpeningCodeOfACitationOutOfTheSelection)
     EXPECT_EQ(doc().codeWalk, 0);
 }
 
+TEST_F(Document, AUsersEditingCommandOnASelectionIsAdjustedFirst)
+{
+    doc().Load("x[[Citation]>ab<]{EAF6:2}yz");
+    Select(1, 3);
+    EXPECT_EQ(host.Notify(23), 0u) << "WordPerfect still carries out the deletion";
+    EXPECT_EQ(doc().SelStart(), 2u);
+    EXPECT_EQ(doc().SelEnd(), 3u);
+}
+
 TEST_F(Document, RichTextFromAFileIsPastedThroughTheClipboard)
 {
     char folder[MAX_PATH], path[MAX_PATH];
