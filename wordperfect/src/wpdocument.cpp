@@ -22,7 +22,7 @@ namespace {
 const WPCHAR kFindDataCode[] = {WP_FIND_DATA_CODE, 0};
 const WPCHAR kFindStyleEnd[] = {WP_FIND_STYLE_END, 0};
 
-// A little more than the largest data code, so that writing one cannot fill the drive.
+// The free bytes a walk needs on the temporary folder's drive before it changes a citation.
 constexpr DWORD kTempSpaceNeeded = 32767;
 
 // The attributes that InsertStyledText carries, with their setters, in the order they are set.
@@ -431,9 +431,8 @@ void CWPDocument::PasteRtfFile(const char* path)
         void* bytes = GlobalLock(memory);
         if (!bytes)
             AfxThrowMemoryException();
-        const UINT read = file.Read(bytes, UINT(length));
+        file.Read(bytes, UINT(length));  // a short read leaves the rest zero
         GlobalUnlock(memory);
-        (void)read;  // a short read leaves the rest zero
         file.Close();
         CClipboard clipboard;
         clipboard.Open();
