@@ -193,6 +193,8 @@ TEST_F(Handler, CommandsAreRegisteredUnderWordPerfectsAtomAndGetTemporaryIds)
     const simwp::SharedTheta& previous = s.thetas[1];
     EXPECT_EQ(Text(previous.menuText), "Find &Previous Unlinked Citation");
     EXPECT_EQ(Text(previous.shortText), "Find Previous Unlinked Citation");
+    EXPECT_EQ(Text(previous.description), "Find the previous unlinked citation");
+    EXPECT_EQ(Text(s.thetas[2].description), "Find the next unlinked citation");
     EXPECT_EQ(previous.style, 6u);
     EXPECT_NE(previous.bitmap, nullptr) << "bitmap 140 of the library";
     const simwp::SharedTheta& help = s.thetas[3];

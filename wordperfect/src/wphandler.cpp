@@ -43,8 +43,9 @@ const CommandRow kCommands[wpcCount] = {
     {"Lorvane5.InsertMarked", 24, 41, 25, IDB_WP_INSERT_MARKED, nullptr},
     {"Lorvane5.ScanDocument", 18, 38, 19, IDB_WP_SCAN_DOCUMENT, nullptr},
     {"Lorvane5.GenerateBibliography", 26, 42, 27, IDB_WP_GENERATE_BIBLIOGRAPHY, nullptr},
-    {"Lorvane5.PrevUnlinked", 44, 52, 47, IDB_WP_PREV_UNLINKED, &CmdPrevUnlinked},
-    {"Lorvane5.NextUnlinked", 46, 49, 45, IDB_WP_NEXT_UNLINKED, &CmdNextUnlinked},
+    // Each find command is described by its own direction's text.
+    {"Lorvane5.PrevUnlinked", 44, 52, 45, IDB_WP_PREV_UNLINKED, &CmdPrevUnlinked},
+    {"Lorvane5.NextUnlinked", 46, 49, 47, IDB_WP_NEXT_UNLINKED, &CmdNextUnlinked},
     {"Lorvane5.UnformatCitations", 20, 39, 21, IDB_WP_UNFORMAT_CITATIONS, nullptr},
     {"Lorvane5.ReverttoOriginalText", 22, 40, 23, IDB_WP_REVERT, nullptr},
     {"Lorvane5.Help", 28, 43, 29, IDB_WP_HELP, &CmdHelp},
