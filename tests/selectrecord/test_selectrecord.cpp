@@ -27,7 +27,7 @@ protected:
         CString tooMany;
         tooMany.LoadString(22000);
         driver.OnBox(lq5test::Box(tooMany.str()).Press(IDOK));
-        driver.Expect(Dialog(std::string("Select Matching Record")).Then([&](DialogHandle d) {
+        driver.Expect(Dialog(std::string("Insert Citation: Select Matching Record")).Then([&](DialogHandle d) {
             Hand hand(*m_dlg);
             Hand::Pump();
             script(*m_dlg, hand, d);

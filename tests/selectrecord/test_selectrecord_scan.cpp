@@ -25,7 +25,7 @@ TEST_F(ScanSelectMatchingRecord, EachButtonEndsWithItsResultAndStoresTheLayout)
         lq5test::DeleteRegSection("Quillset");
         CSelectMatchingRecordDlg dlg("", "gridtest", m_records, SelectRecordScanTemplate());
         DialogDriver driver;
-        driver.Expect(Dialog(std::string("Select Matching Record")).Then([&](DialogHandle d) {
+        driver.Expect(Dialog(std::string("Scan Document: Select Matching Record")).Then([&](DialogHandle d) {
             EXPECT_EQ(d.GetText(2), "Stop");
             EXPECT_EQ(d.GetText(1020), "500 items in list");
             d.Click(c.button);

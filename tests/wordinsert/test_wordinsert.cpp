@@ -20,7 +20,7 @@ namespace {
 // The Select Matching Record dialog of Insert Citation (the Scan Document one has Ignore).
 lq5test::Expectation SelectRecordDialog()
 {
-    return Dialog(std::string("Select Matching Record"));
+    return Dialog(std::string("Insert Citation: Select Matching Record"));
 }
 
 constexpr UINT kInsertCitationDlg = 21003;

@@ -30,7 +30,7 @@ constexpr UINT kScanDlg = 21014;
 constexpr UINT kUnformatDlg = 21005;
 constexpr UINT kNoMatchDlg = 21013;
 // Told apart from the No Matching Records dialog by its caption.
-const char* const kSelectRecordDlg = "Select Matching Record";
+const char* const kSelectRecordDlg = "Scan Document: Select Matching Record";
 constexpr UINT IDS_FINISHED_SELECTION = 48;
 constexpr UINT IDS_FINISHED_STORY = 50;
 
