@@ -261,9 +261,14 @@ void Document::ApplyFormat(const std::function<void(Format&)>& change)
 void Document::UpdateQuoteResults(int story)
 {
     // Innermost fields last in the list: walk from the end so that earlier spans stay valid.
+    // The spans are found again only after a result was rewritten, which moves them.
     auto fields = Fields(story);
+    bool moved = false;
     for (size_t n = fields.size(); n-- > 0;) {
-        fields = Fields(story);
+        if (moved) {
+            fields = Fields(story);
+            moved = false;
+        }
         if (n >= fields.size())
             continue;
         const FieldSpan f = fields[n];
@@ -323,6 +328,7 @@ void Document::UpdateQuoteResults(int story)
         } else {
             Replace(story, f.sep + 1, f.end, result);
         }
+        moved = true;
     }
 }
 
