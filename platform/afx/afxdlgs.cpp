@@ -103,11 +103,8 @@ BOOL CDialog::Create(const char* templateName, CWnd* parent)
     return m_hWnd == hwnd;
 }
 
-INT_PTR CALLBACK AfxDlgProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+INT_PTR AfxInitDialogWindow(HWND hwnd, CDialog* dialog)
 {
-    if (msg != WM_INITDIALOG)
-        return FALSE;
-    auto* dialog = reinterpret_cast<CDialog*>(lp);
     if (!dialog || CWnd::FromHandlePermanent(hwnd) == dialog)
         return TRUE;
     if (!dialog->SubclassWindow(hwnd))
@@ -128,6 +125,13 @@ INT_PTR CALLBACK AfxDlgProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         AfxMessageBox(AFX_IDS_UNKNOWN_ERROR, MB_OK | MB_ICONSTOP);
     }
     return focusDefault;
+}
+
+INT_PTR CALLBACK AfxDlgProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg != WM_INITDIALOG)
+        return FALSE;
+    return AfxInitDialogWindow(hwnd, reinterpret_cast<CDialog*>(lp));
 }
 
 BOOL CDialog::OnInitDialog()

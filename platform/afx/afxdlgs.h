@@ -55,3 +55,6 @@ protected:
 };
 
 INT_PTR CALLBACK AfxDlgProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+// Binds `dialog` to the window being initialised and runs its OnInitDialog under the same
+// exception guard as every other message; the answer is WM_INITDIALOG's.
+INT_PTR AfxInitDialogWindow(HWND hwnd, CDialog* dialog);

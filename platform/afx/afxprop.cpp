@@ -93,24 +93,7 @@ INT_PTR CALLBACK AfxPropPageDlgProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return FALSE;
     auto* psp = reinterpret_cast<const PROPSHEETPAGEA*>(lp);
     auto* page = psp ? reinterpret_cast<CPropertyPage*>(psp->lParam) : nullptr;
-    if (!page || CWnd::FromHandlePermanent(hwnd) == page)
-        return TRUE;
-    if (!page->SubclassWindow(hwnd))
-        return TRUE;
-    BOOL focusDefault = TRUE;
-    try {
-        focusDefault = page->OnInitDialog();
-    } catch (CException* e) {
-        if (!dynamic_cast<CUserException*>(e))
-            e->ReportError();
-        e->Delete();
-    } catch (const std::bad_alloc&) {
-        CMemoryException memory;
-        memory.ReportError();
-    } catch (...) {
-        AfxMessageBox(AFX_IDS_UNKNOWN_ERROR, MB_OK | MB_ICONSTOP);
-    }
-    return focusDefault;
+    return AfxInitDialogWindow(hwnd, page);
 }
 
 // ---- CPropertySheet
