@@ -56,6 +56,41 @@ DWORD CALLBACK StreamInCallback(DWORD_PTR cookie, LPBYTE buffer, LONG requested,
 
 }  // namespace
 
+void FillCitationFormats(CWnd* dialog, int id)
+{
+    if (HWND formats = ::GetDlgItem(dialog->m_hWnd, id))
+        for (const char* format : kCitationFormats)
+            ::SendMessageA(formats, CB_ADDSTRING, 0, LPARAM(format));
+}
+
+void FillLookInBox(CFileListComboBox& box)
+{
+    box.ResetContent();
+    box.AddPath(AllOpenDatabases());
+    for (int i = 0; i < theRecentDatabases.GetSize(); ++i)
+        if (!theRecentDatabases[i].IsEmpty())
+            box.AddPath(theRecentDatabases[i]);
+    box.Refill();
+}
+
+void BrowseForLookInDatabase(CWnd* dialog, CFileListComboBox& box)
+{
+    CString current;
+    CDataExchange save(dialog, TRUE);
+    DDX_LookIn(&save, box, current);
+    const CPathParts parts(current);
+    CString folder = parts.m_drive + parts.m_folder;
+    if (folder.IsEmpty())
+        folder = GetDatabaseDirectory();
+    CString chosen;
+    if (!BrowseForDatabase(folder, chosen))
+        return;
+    theRecentDatabases.Add(chosen);
+    FillLookInBox(box);
+    CDataExchange load(dialog, FALSE);
+    DDX_LookIn(&load, box, chosen);
+}
+
 // --- CIdentifyingTextDlg ---
 
 BEGIN_MESSAGE_MAP(CIdentifyingTextDlg, CDialog)
@@ -173,21 +208,11 @@ BOOL CInsertCitationDlg::OnInitDialog()
     m_lookIn.SubclassDlgItem(IDC_LOOK_IN, this);
     m_lookIn.m_strExtension = ".lqd";
     FillLookInCombo();
-    if (HWND formats = ::GetDlgItem(m_hWnd, IDC_CITATION_FORMAT))
-        for (const char* format : kCitationFormats)
-            ::SendMessageA(formats, CB_ADDSTRING, 0, LPARAM(format));
+    FillCitationFormats(this, IDC_CITATION_FORMAT);
     return CIdentifyingTextDlg::OnInitDialog();
 }
 
-void CInsertCitationDlg::FillLookInCombo()
-{
-    m_lookIn.ResetContent();
-    m_lookIn.AddPath(AllOpenDatabases());
-    for (int i = 0; i < theRecentDatabases.GetSize(); ++i)
-        if (!theRecentDatabases[i].IsEmpty())
-            m_lookIn.AddPath(theRecentDatabases[i]);
-    m_lookIn.Refill();
-}
+void CInsertCitationDlg::FillLookInCombo() { FillLookInBox(m_lookIn); }
 
 void CInsertCitationDlg::DoDataExchange(CDataExchange* dx)
 {
@@ -204,23 +229,7 @@ void CInsertCitationDlg::OnOK()
     theDefaultCitationFormat.Set(m_nCitationFormat);
 }
 
-void CInsertCitationDlg::OnBrowseDatabase()
-{
-    CString current;
-    CDataExchange save(this, TRUE);
-    DDX_LookIn(&save, m_lookIn, current);
-    const CPathParts parts(current);
-    CString folder = parts.m_drive + parts.m_folder;
-    if (folder.IsEmpty())
-        folder = GetDatabaseDirectory();
-    CString chosen;
-    if (!BrowseForDatabase(folder, chosen))
-        return;
-    theRecentDatabases.Add(chosen);
-    FillLookInCombo();
-    CDataExchange load(this, FALSE);
-    DDX_LookIn(&load, m_lookIn, chosen);
-}
+void CInsertCitationDlg::OnBrowseDatabase() { BrowseForLookInDatabase(this, m_lookIn); }
 
 // --- CNoMatchDlg ---
 

@@ -91,6 +91,13 @@ void DDX_LookIn(CDataExchange* dx, CFileListComboBox& box, CString& databasePath
 // path pass; DDV_FileMustExist does not.
 void DDV_FileExists(CDataExchange* dx, const CString& path);
 void DDV_FileMustExist(CDataExchange* dx, const CString& path);
+// The Look In box: "[All Open Databases]", then each recent database.
+void FillLookInBox(CFileListComboBox& box);
+// The Browse button beside a Look In box: a database chosen from the folder of the box's path
+// (or the database folder) joins the recent databases and becomes the box's choice.
+void BrowseForLookInDatabase(CWnd* dialog, CFileListComboBox& box);
+// The citation formats, in the order of the setting's values, into the dialog's combo box `id`.
+void FillCitationFormats(CWnd* dialog, int id);
 // Loading: the rich text held in `file`, from its current position, into the dialog's rich
 // edit control `id`.
 void StreamFileIntoRichEdit(CDataExchange* dx, int id, CFile& file);

@@ -8,19 +8,8 @@
 
 namespace {
 
-constexpr UINT IDS_ALL_OPEN_DATABASES = 59;
 constexpr int kMaxScanDelimiter = 8;
 constexpr int kMaxRevertDelimiter = 31;
-
-// In the order of the setting's values (the sorted list keeps them so).
-const char* const kCitationFormats[] = {"Author Date RefID", "RefID"};
-
-void FillCitationFormats(CWnd* dialog, int id)
-{
-    if (HWND formats = ::GetDlgItem(dialog->m_hWnd, id))
-        for (const char* format : kCitationFormats)
-            ::SendMessageA(formats, CB_ADDSTRING, 0, LPARAM(format));
-}
 
 bool HasText(const CEdit& edit) { return edit.m_hWnd && ::GetWindowTextLengthA(edit.m_hWnd) > 0; }
 
@@ -77,17 +66,7 @@ BOOL CScanDlg::OnInitDialog()
     return TRUE;
 }
 
-void CScanDlg::FillLookInCombo()
-{
-    m_lookIn.ResetContent();
-    CString all;
-    all.LoadString(IDS_ALL_OPEN_DATABASES);
-    m_lookIn.AddPath(all);
-    for (int i = 0; i < theRecentDatabases.GetSize(); ++i)
-        if (!theRecentDatabases[i].IsEmpty())
-            m_lookIn.AddPath(theRecentDatabases[i]);
-    m_lookIn.Refill();
-}
+void CScanDlg::FillLookInCombo() { FillLookInBox(m_lookIn); }
 
 void CScanDlg::OnDelimiterChange()
 {
@@ -95,23 +74,7 @@ void CScanDlg::OnDelimiterChange()
         m_okButton.EnableWindow(HasText(m_leftEdit) && HasText(m_rightEdit));
 }
 
-void CScanDlg::OnBrowseDatabase()
-{
-    CString current;
-    CDataExchange save(this, TRUE);
-    DDX_LookIn(&save, m_lookIn, current);
-    const CPathParts parts(current);
-    CString folder = parts.m_drive + parts.m_folder;
-    if (folder.IsEmpty())
-        folder = GetDatabaseDirectory();
-    CString chosen;
-    if (!BrowseForDatabase(folder, chosen))
-        return;
-    theRecentDatabases.Add(chosen);
-    FillLookInCombo();
-    CDataExchange load(this, FALSE);
-    DDX_LookIn(&load, m_lookIn, chosen);
-}
+void CScanDlg::OnBrowseDatabase() { BrowseForLookInDatabase(this, m_lookIn); }
 
 // The database and format are kept even when validation keeps the dialog open.
 void CScanDlg::OnOK()
