@@ -63,8 +63,13 @@ CBibliographySetup_ReferenceList::~CBibliographySetup_ReferenceList() = default;
 
 void CBibliographySetup_ReferenceList::LoadSetup(const CBibliographySetup& setup)
 {
-    const CReferenceListSettings& list = setup.m_referenceList;
     m_strOutputStyle = setup.m_outputStylePath;
+    LoadListSettings(setup.m_referenceList, setup.m_citationFormat.m_inTextOrder);
+}
+
+void CBibliographySetup_ReferenceList::LoadListSettings(const CReferenceListSettings& list,
+                                                        int inTextOrder)
+{
     m_title = list.m_title;
     m_nListOrder = list.m_listOrder;
     m_bNumberReferences = list.m_numberReferences;
@@ -77,7 +82,7 @@ void CBibliographySetup_ReferenceList::LoadSetup(const CBibliographySetup& setup
     m_nHangingIndent = list.m_hangingIndent;
     m_nLineSpacing = list.m_lineSpacing;
     m_nSpaceAfter = list.m_spaceAfter;
-    m_nInTextOrder = setup.m_citationFormat.m_inTextOrder;
+    m_nInTextOrder = inTextOrder;
 }
 
 void CBibliographySetup_ReferenceList::SaveSetup(CBibliographySetup& setup)
@@ -192,19 +197,7 @@ void CBibliographySetup_ReferenceList::LoadStyleIntoPage(const char* path)
         formatter.LoadOutputStyle(path, list, format);
     }
     m_strOutputStyle = path;
-    m_title = list.m_title;
-    m_nListOrder = list.m_listOrder;
-    m_bNumberReferences = list.m_numberReferences;
-    m_nStartNumber = list.m_startNumber;
-    m_numberingRun = list.m_numberingRun;
-    m_prefix = list.m_prefix;
-    m_suffix = list.m_suffix;
-    m_nAlignment = list.m_numberAlignment;
-    m_nFirstLineIndent = list.m_firstLineIndent;
-    m_nHangingIndent = list.m_hangingIndent;
-    m_nLineSpacing = list.m_lineSpacing;
-    m_nSpaceAfter = list.m_spaceAfter;
-    m_nInTextOrder = format.m_inTextOrder;
+    LoadListSettings(list, format.m_inTextOrder);
     if (m_hWnd)
         UpdateData(FALSE);
 }

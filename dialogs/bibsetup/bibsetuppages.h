@@ -49,6 +49,8 @@ protected:
     void OnBrowseStyle();
     void OnResetStyle();
     void OnSelEndOkStyle();
+    // The members that mirror the reference-list settings (the style path aside).
+    void LoadListSettings(const CReferenceListSettings& list, int inTextOrder);
 
     DECLARE_MESSAGE_MAP()
 };
