@@ -25,6 +25,15 @@ std::string Folded(const std::string& text)
     return folded;
 }
 
+std::string Trimmed(const std::string& s)
+{
+    const size_t first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    const size_t last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+
 namespace {
 
 std::string SearchText(const Record& record)
@@ -33,15 +42,6 @@ std::string SearchText(const Record& record)
     for (const Author& a : record.authors)
         text += a.Inverted() + "\n";
     return Folded(text + record.year + "\n" + record.title + "\n" + record.keywords);
-}
-
-std::string Trimmed(const std::string& s)
-{
-    const size_t first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return std::string();
-    const size_t last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
 }
 
 Author ParseAuthor(const std::string& text)

@@ -36,6 +36,8 @@ bool LoadDatabase(const std::string& path, Database& db, std::string& error);
 
 // Upper-cases cp1252 text (accented letters included) for case-blind comparison.
 std::string Folded(const std::string& text);
+// The text without the blanks and line ends at its two ends.
+std::string Trimmed(const std::string& s);
 
 // One search term: "#n" is record n; otherwise every word of the term must occur in the
 // authors, year, title or keywords, without regard to case.

@@ -8,15 +8,6 @@ namespace citemgr {
 
 namespace {
 
-std::string Trimmed(const std::string& s)
-{
-    const size_t first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return std::string();
-    const size_t last = s.find_last_not_of(" \t\r\n");
-    return s.substr(first, last - first + 1);
-}
-
 // A value may be written in double quotes to keep blanks at its ends.
 std::string Unquoted(const std::string& value)
 {
