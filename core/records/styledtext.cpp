@@ -199,11 +199,8 @@ void CStyleRunArray::SetAtGrow(int index, const CStyleRun& run)
     m_pData[index] = copy;
 }
 
-void CStyleRunArray::InsertAt(int index, const CStyleRun& run, int count)
+void CStyleRunArray::OpenGap(int index, int count)
 {
-    if (count <= 0 || index < 0)
-        return;
-    const CStyleRun copy = run;
     if (index > INT_MAX - count || m_nSize > INT_MAX - count)
         AfxThrowMemoryException();
     if (index >= m_nSize) {
@@ -213,6 +210,14 @@ void CStyleRunArray::InsertAt(int index, const CStyleRun& run, int count)
         SetSize(m_nSize + count);
         memmove(m_pData + index + count, m_pData + index, size_t(oldSize - index) * sizeof(CStyleRun));
     }
+}
+
+void CStyleRunArray::InsertAt(int index, const CStyleRun& run, int count)
+{
+    if (count <= 0 || index < 0)
+        return;
+    const CStyleRun copy = run;
+    OpenGap(index, count);
     for (int i = 0; i < count; ++i)
         m_pData[index + i] = copy;
 }
@@ -227,15 +232,7 @@ void CStyleRunArray::InsertArrayAt(int index, const CStyleRunArray& other)
         return;
     }
     const int count = other.m_nSize;
-    if (index > INT_MAX - count || m_nSize > INT_MAX - count)
-        AfxThrowMemoryException();
-    if (index >= m_nSize) {
-        SetSize(index + count);
-    } else {
-        const int oldSize = m_nSize;
-        SetSize(m_nSize + count);
-        memmove(m_pData + index + count, m_pData + index, size_t(oldSize - index) * sizeof(CStyleRun));
-    }
+    OpenGap(index, count);
     memcpy(m_pData + index, other.m_pData, size_t(count) * sizeof(CStyleRun));
 }
 

@@ -93,6 +93,9 @@ public:
 
 private:
     void Reserve(int capacity);
+    // Makes room for `count` runs at `index` (past the end: grows to index + count), moving
+    // the runs from `index` on behind it; the new slots are left for the caller to fill.
+    void OpenGap(int index, int count);
 
     CStyleRun* m_pData = nullptr;
     int m_nSize = 0;
