@@ -381,21 +381,10 @@ bool MarkRecords(IDispatch* manager, const std::string& records)
 std::string DefaultAddin()
 {
 #ifdef LQ5WD32_DEFAULT
-    std::string built = LQ5WD32_DEFAULT;
-    if (!built.empty() && built[0] == '/') {
-        for (char& ch : built)
-            if (ch == '/')
-                ch = '\\';
-        built = "Z:" + built;
-    }
-    if (GetFileAttributesA(built.c_str()) != INVALID_FILE_ATTRIBUTES)
-        return built;
+    return simword::DefaultAddinPath(LQ5WD32_DEFAULT, "Lq5wd32.wll");
+#else
+    return simword::DefaultAddinPath(nullptr, "Lq5wd32.wll");
 #endif
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string dir(path);
-    const size_t slash = dir.find_last_of("\\/");
-    return (slash == std::string::npos ? std::string() : dir.substr(0, slash + 1)) + "Lq5wd32.wll";
 }
 
 int Usage()

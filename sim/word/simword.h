@@ -228,4 +228,8 @@ private:
 // to a Word of that version. Empty when it is.
 std::string CheckCall(const LoggedCall& call, int wordVersion);
 
+// The add-in a hosting program loads when told none: `builtPath` (a build's Unix path is
+// reached through drive Z:) where that file is, else `name` beside the program.
+std::string DefaultAddinPath(const char* builtPath, const char* name);
+
 }  // namespace simword

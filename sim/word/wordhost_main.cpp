@@ -104,22 +104,10 @@ bool ReadAnswers(const char* path)
 std::string DefaultAddin(const char* name)
 {
 #ifdef LQ5WD32_DEFAULT
-    // The build's own add-in, reached through Wine's drive Z:.
-    std::string built = LQ5WD32_DEFAULT;
-    if (!built.empty() && built[0] == '/') {
-        for (char& ch : built)
-            if (ch == '/')
-                ch = '\\';
-        built = "Z:" + built;
-    }
-    if (GetFileAttributesA(built.c_str()) != INVALID_FILE_ATTRIBUTES)
-        return built;
+    return simword::DefaultAddinPath(LQ5WD32_DEFAULT, name);
+#else
+    return simword::DefaultAddinPath(nullptr, name);
 #endif
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string dir(path);
-    const size_t slash = dir.find_last_of("\\/");
-    return (slash == std::string::npos ? std::string() : dir.substr(0, slash + 1)) + name;
 }
 
 int Usage()
