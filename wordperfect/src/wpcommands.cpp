@@ -3,7 +3,9 @@
 
 #include "addinapp.h"
 #include "wpapi.h"
+#include "wpbib.h"
 #include "wpdocument.h"
+#include "wpinsert.h"
 #include "wpsettings.h"
 
 namespace {
@@ -80,3 +82,7 @@ BOOL FindDelimiterForward(const char* text, BOOL extend) { return FindDelimiter(
 void CmdPrevUnlinked() { CommandFrame([] { FindUnlinked(false); }); }
 void CmdNextUnlinked() { CommandFrame([] { FindUnlinked(true); }); }
 void CmdHelp() { CommandFrame([] { ShowHelpContents(); }); }
+void CmdInsertCitation() { CommandFrame([] { CSearchDispatch search; WPInsertCitation(search); }); }
+void CmdRecallLastSearch() { CommandFrame([] { CSearchDispatch search; WPRecallLastSearch(search); }); }
+void CmdInsertMarked() { CommandFrame([] { CSearchDispatch search; WPInsertMarkedRecords(search); }); }
+void CmdGenerateBibliography() { CommandFrame([] { CWPBibliographyGenerator generator; generator.GenerateBibliography(); }); }

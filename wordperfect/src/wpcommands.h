@@ -7,6 +7,10 @@
 void CmdPrevUnlinked();
 void CmdNextUnlinked();
 void CmdHelp();
+void CmdInsertCitation();
+void CmdRecallLastSearch();
+void CmdInsertMarked();
+void CmdGenerateBibliography();
 
 // Delimited text searches, as CWPDocument::FindText: TRUE when found and something is selected.
 BOOL FindDelimiterBackward(const char* text, BOOL extend);

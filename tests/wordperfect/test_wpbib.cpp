@@ -1,0 +1,1 @@
+#include "wp_linked.h"

@@ -1,0 +1,233 @@
+// Insert Citation, Recall Last Search and Insert Marked Records through their entry points, in
+// the simulated WordPerfect with the simulated citation manager, dialogs driven as a user would.
+#include "wp_commands_fixture.h"
+
+#include "citemgrdispatch.h"
+#include "wpcommands.h"
+#include "wpsettings.h"
+
+#include <regex>
+
+using namespace lq5test;
+
+namespace {
+
+// The Select Matching Record dialog is known by its caption (its template lives in the grid pane).
+const char kSelectMatchingRecord[] = "Insert Citation: Select Matching Record";
+constexpr UINT kInsertCitationDialog = 21001;
+
+class InsertCitation : public WPCommandTest {
+protected:
+    void Select(size_t from, size_t to)
+    {
+        doc().anchor = long(from);
+        doc().pos = to;
+    }
+    // The body with each data code's payload length left out.
+    std::string Shown() const { return std::regex_replace(host.doc.Render(), std::regex("\\{EAF6:\\d+\\}"), "{C}"); }
+};
+
+TEST_F(InsertCitation, OneMatchIsWrittenAtOnceAsAStyleAndAVersion1DataCode)
+{
+    doc().Load("see Turing 1950 here");
+    Select(4, 15);
+    DialogDriver driver;
+    CmdInsertCitation();
+    EXPECT_TRUE(driver.Shown().empty());
+    EXPECT_EQ(Shown(), "see [[Citation]>{Turing, 1950 #2}<]{C}| here");
+    const std::vector<CCitation> citations = Citations();
+    ASSERT_EQ(citations.size(), 1u);
+    EXPECT_EQ(citations[0].m_formattedText.GetText(), "{Turing, 1950 #2}");
+    EXPECT_EQ(citations[0].m_temporaryText.GetText(), "Turing, 1950 #2");
+    EXPECT_EQ(citations[0].m_record.m_recordId, 2);
+    EXPECT_EQ(citations[0].m_record.m_databasePath, Database("Computing.lqd").c_str());
+    // Kind 0x8000, then the citation archive's magic and version 1.
+    const auto code = std::find_if(doc().items.begin(), doc().items.end(),
+                                   [](const simwp::Element& e) { return !e.payload.empty(); });
+    ASSERT_NE(code, doc().items.end());
+    EXPECT_EQ(std::vector<uint8_t>(code->payload.begin(), code->payload.begin() + 8),
+              (std::vector<uint8_t>{0x00, 0x80, 0x11, 0x05, 0x91, 0x19, 0x01, 0x00}));
+    // Insert Citation does not become the last search, and an unchanged database is not saved.
+    EXPECT_TRUE(theLastSearch.m_text.IsEmpty());
+    EXPECT_EQ(GetReg("Quillset", "Default Database"), "<absent>");
+    EXPECT_EQ(manager->CallLog(), "Search.Initialize;Search.Search;Search.FormatCitation;Search.FormatCitation");
+}
+
+TEST_F(InsertCitation, SeveralMatchesAreOfferedInTheSelectMatchingRecordDialog)
+{
+    struct Case {
+        int button;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {IDOK, "Knuth 1974 [[Citation]>{Knuth, 1974 #7}<]{C}|"},
+        {IDCANCEL, "Knuth 1974 ^Knuth 1974|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        doc().Load("Knuth 1974 Knuth 1974");
+        Select(11, 21);
+        DialogDriver driver;
+        driver.Expect(Dialog(std::string(kSelectMatchingRecord)).Then([&](DialogHandle d) {
+            EXPECT_EQ(d.GetText(1017), "Knuth 1974");
+            d.Click(c.button);
+        }));
+        CmdInsertCitation();
+        EXPECT_TRUE(driver.AllSeen());
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_TRUE(theLastSearch.m_text.IsEmpty());
+    }
+}
+
+TEST_F(InsertCitation, ATermWithoutMatchesOpensTheInsertCitationDialog)
+{
+    doc().Load("Nobody 2099");
+    Select(0, 11);
+    DialogDriver driver;
+    driver.Expect(Box(22001).Buttons(MB_OK).Press(IDOK));
+    driver.Expect(Dialog(kInsertCitationDialog).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(1017), "Nobody 2099");
+        d.SetText(1017, "Shannon");
+        d.Ok();
+    }));
+    CmdInsertCitation();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Shown(), "[[Citation]>{Shannon, 1948 #3}<]{C}|");
+}
+
+TEST_F(InsertCitation, TermsSeparatedBySemicolonsAreSearchedInOrder)
+{
+    doc().Load("Turing 1950;Shannon");
+    Select(0, 19);
+    DialogDriver driver;
+    CmdInsertCitation();
+    EXPECT_TRUE(driver.Shown().empty());
+    EXPECT_EQ(Shown(), "[[Citation]>{Turing, 1950 #2}<]{C}[[Citation]>{Shannon, 1948 #3}<]{C}|");
+}
+
+TEST_F(InsertCitation, CancelForALaterTermWritesNothingAndSavesNoDatabase)
+{
+    doc().Load("Turing 1950;Nobody 2099");
+    Select(0, 23);
+    DialogDriver driver;
+    driver.Expect(Box(22001).Press(IDOK));
+    driver.Expect(Dialog(kInsertCitationDialog).Press(IDCANCEL));
+    CmdInsertCitation();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Shown(), "^Turing 1950;Nobody 2099|");
+    EXPECT_EQ(GetReg("Quillset", "Default Database"), "<absent>");
+}
+
+TEST_F(InsertCitation, AnUnsuitableInsertionPointIsRefused)
+{
+    struct Case {
+        const char* document;
+        size_t from, to;
+        UINT insertCitation, insertMarked;  // 0: not tried
+    };
+    const std::string longText(1025, 'x');
+    const Case cases[] = {
+        {"a[[Citation]>xy<]b", 3, 3, 22016, 22016},
+        {"a[[RefList]>xy<]b", 3, 3, 22011, 22011},
+        // Insert Marked Records asks about the citation first.
+        {"[[RefList]>a[[Citation]>xy<]b<]", 4, 4, 0, 22016},
+        {longText.c_str(), 0, 1025, 22009, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        doc().Load(c.document);
+        Select(c.from, c.to);
+        const std::string before = Shown();
+        if (c.insertCitation) {
+            DialogDriver driver;
+            driver.Expect(Box(c.insertCitation).Buttons(MB_OK).Press(IDOK));
+            CmdInsertCitation();
+            EXPECT_TRUE(driver.AllSeen());
+        }
+        if (c.insertMarked) {
+            DialogDriver driver;
+            driver.Expect(Box(c.insertMarked).Buttons(MB_OK).Press(IDOK));
+            CmdInsertMarked();
+            EXPECT_TRUE(driver.AllSeen());
+        }
+        EXPECT_EQ(Shown(), before);
+    }
+}
+
+TEST_F(InsertCitation, ExactlyTheLongestSelectionIsSearched)
+{
+    doc().Load(std::string(1024, 'x'));
+    Select(0, 1024);
+    DialogDriver driver;
+    driver.Expect(Box(22001).Press(IDOK));
+    driver.Expect(Dialog(kInsertCitationDialog).Press(IDCANCEL));
+    CmdInsertCitation();
+    EXPECT_TRUE(driver.AllSeen());
+}
+
+TEST_F(InsertCitation, MarkedRecordsAreInsertedAndMoreThanTenAskFirst)
+{
+    struct Case {
+        int count;
+        int answer;  // 0: no question
+        int written;
+    };
+    const Case cases[] = {{10, 0, 10}, {11, IDYES, 11}, {11, IDNO, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        doc().Load("");
+        std::string marked;
+        for (int i = 1; i <= c.count; ++i)
+            marked += (i > 1 ? ";" : "") + std::string("Computing.lqd#") + std::to_string(i);
+        manager->SetMarked(marked.c_str());
+        DialogDriver driver;
+        driver.OnDialog(kProgressDialog, [](DialogHandle d) { d.KeepOpen(); });
+        if (c.answer)
+            driver.Expect(Box(LoadText(77).replace(LoadText(77).find("%ld"), 3, std::to_string(c.count)))
+                              .Buttons(MB_YESNO)
+                              .Icon(MB_ICONQUESTION)
+                              .Press(c.answer));
+        CmdInsertMarked();
+        EXPECT_TRUE(driver.AllSeen());
+        const std::vector<CCitation> citations = Citations();
+        ASSERT_EQ(int(citations.size()), c.written);
+        for (int i = 0; i < c.written; ++i)
+            EXPECT_EQ(citations[size_t(i)].m_record.m_recordId, i + 1);
+    }
+}
+
+TEST_F(InsertCitation, NoMarkedRecordsIsSaid)
+{
+    doc().Load("");
+    DialogDriver driver;
+    driver.Expect(Box(76).Buttons(MB_OK).Press(IDOK));
+    CmdInsertMarked();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Shown(), "|");
+}
+
+TEST_F(InsertCitation, RecallLastSearchSearchesTheNewestRecentSearchThenKeepsItsMatches)
+{
+    theRecentSearches[0] = "Knuth 1974";
+    doc().Load("[[RefList]>ab<]");
+    Select(12, 12);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        DialogDriver driver;
+        driver.Expect(Dialog(std::string(kSelectMatchingRecord)).Then([](DialogHandle d) {
+            EXPECT_EQ(d.GetText(1017), "Knuth 1974");
+            d.Ok();
+        }));
+        CmdRecallLastSearch();
+        EXPECT_TRUE(driver.AllSeen());
+        EXPECT_EQ(theLastSearch.m_text, "Knuth 1974");
+        EXPECT_EQ(theLastSearch.m_results.GetSize(), 2);
+        // The second round shows the stored matches without searching again.
+        const std::string log = manager->CallLog();
+        EXPECT_NE(log.find("Search.Search"), std::string::npos);
+        EXPECT_EQ(log.find("Search.Search"), log.rfind("Search.Search")) << log;
+    }
+    EXPECT_EQ(Citations().size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,317 @@
+// Generate Bibliography: the set-up sheet, two walks over the citation data codes, and the
+// reference list pasted at its bookmark in the "[RefList]" style.
+#include "wpbib.h"
+
+#include "addinapp.h"
+#include "bibsetuppages.h"
+#include "helpers.h"
+#include "paigeedit.h"
+#include "paths.h"
+#include "settings.h"
+#include "wpdatacode.h"
+#include "wpdocument.h"
+#include "wpsavers.h"
+#include "wpwindow.h"
+
+#include <afxarch.h>
+#include <afxprop.h>
+
+namespace {
+
+enum : UINT {
+    IDS_BIBLIOGRAPHY_SETUP = 36,
+    IDS_SEARCHING_FOR_CITATIONS = 64,
+    IDS_SEARCHING_FOR_CITATIONS_N = 65,
+    IDS_GENERATING_CITATIONS = 66,
+    IDS_UPDATING_CITATIONS_N_OF = 67,
+    IDS_UPDATING_REFERENCE_LIST = 68,
+    IDS_NO_CITATIONS = 22006,
+    IDS_CITATION_EDITED = 22015,
+    IDS_CITATION_COUNT_CHANGED = 22018,
+    IDS_DATABASE_MOVED = 22024,
+};
+
+BOOL FileExists(const char* path)
+{
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The drive, folder and name of `path` with the database extension.
+CString WithDatabaseExtension(const CString& path)
+{
+    const int slash = path.ReverseFind('\\');
+    const int dot = path.ReverseFind('.');
+    return (dot > slash ? path.Left(dot) : path) + ".lqd";
+}
+
+struct PaigeShortcutHook {
+    PaigeShortcutHook() { InstallPaigeShortcutHook(); }
+    ~PaigeShortcutHook() { RemovePaigeShortcutHook(); }
+};
+
+}  // namespace
+
+BOOL EditBibliographySetup(CWPDocumentSettings& settings, CBibliographySetup& setup)
+{
+    if (settings.m_setup.GetLength() != 0) {
+        // A set-up that cannot be read is left as far as it was read.
+        try {
+            settings.m_setup.SeekToBegin();
+            CArchive ar(&settings.m_setup, CArchive::load);
+            setup.Serialize(ar);
+        } catch (CException* e) {
+            e->Delete();
+        }
+    }
+    LoadOutputStyleSettings(setup);
+
+    CBibliographySetup_ReferenceList referenceList;
+    CBibliographySetup_Fields fields;
+    CBibliographySetup_Font font;
+    referenceList.LoadSetup(setup);
+    fields.LoadSetup(setup);
+    font.LoadSetup(setup);
+    CPropertySheet sheet(IDS_BIBLIOGRAPHY_SETUP, nullptr, 0);
+    sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+    sheet.AddPage(&referenceList);
+    sheet.AddPage(&fields);
+    sheet.AddPage(&font);
+    {
+        PaigeShortcutHook hook;
+        if (sheet.DoModal() != IDOK)
+            return FALSE;
+    }
+    referenceList.SaveSetup(setup);
+    fields.SaveSetup(setup);
+    font.SaveSetup(setup);
+
+    settings.m_setup.SetLength(0);
+    settings.m_setup.SeekToBegin();
+    {
+        CArchive ar(&settings.m_setup, CArchive::store);
+        setup.Serialize(ar);
+        ar.Close();
+    }
+    settings.m_setup.SeekToBegin();
+    if (CWinApp* app = AfxGetApp())
+        app->WriteProfileString(LQ5_SECTION_QUILLSET, "Bibliography Setup", EncodeHex(settings.m_setup));
+    return TRUE;
+}
+
+int CompareIgnoringWhitespace(const char* a, const char* b)
+{
+    const auto* x = reinterpret_cast<const unsigned char*>(a);
+    const auto* y = reinterpret_cast<const unsigned char*>(b);
+    int d;
+    for (;;) {
+        d = int(*x) - int(*y);
+        if (d != 0 || *y == 0)
+            break;
+        ++x;
+        ++y;
+        while (*x >= 1 && *x <= 32)
+            ++x;
+        while (*y >= 1 && *y <= 32)
+            ++y;
+    }
+    return d < 0 ? -1 : d > 0 ? 1 : 0;
+}
+
+CWPBibliographyGenerator::CWPBibliographyGenerator() = default;
+
+CWPBibliographyGenerator::~CWPBibliographyGenerator()
+{
+    try {
+        if (m_busy.m_hWnd)
+            m_busy.DestroyWindow();
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+}
+
+void CWPBibliographyGenerator::GenerateBibliography()
+{
+    if (!PrepareFormatter())
+        return;
+    const CString name = m_settings.m_strRefListBookmark;
+    {
+        CWPOperationEnvironmentSaver saver;
+        m_busy.Create();
+        m_busy.SetStatus(LoadResString(IDS_SEARCHING_FOR_CITATIONS));
+
+        m_strStatusFormat = LoadResString(IDS_SEARCHING_FOR_CITATIONS_N);
+        m_pfnPassCallback = &CWPBibliographyGenerator::AddCitationPass;
+        if (!ScanCitations())
+            return;
+        if (m_nFound == 0) {
+            AfxMessageBox(IDS_NO_CITATIONS, MB_OK);
+            return;
+        }
+
+        m_busy.SetStatus(LoadResString(IDS_GENERATING_CITATIONS));
+        m_formatter.Format();
+
+        m_strStatusFormat = LoadResString(IDS_UPDATING_CITATIONS_N_OF);
+        m_pfnPassCallback = &CWPBibliographyGenerator::UpdateCitationPass;
+        if (!ScanCitations())
+            return;
+
+        m_busy.SetStatus(LoadResString(IDS_UPDATING_REFERENCE_LIST));
+        const CString file = m_formatter.GetBibliography();
+        if (!file.IsEmpty()) {
+            const BOOL existed = theWPDocument.BookmarkExists(name);
+            if (!existed) {
+                theWPDocument.MoveToDocumentEnd();
+                theWPAPI.TypeText("\n\n ");
+                theWPAPI.StepLeft();
+                theWPAPI.CreateBookmark(name);
+            }
+            theWPAPI.SelectBookmark(name);
+            theWPDocument.PasteRtfFile(file);
+            if (!existed) {
+                const double one = 1.0;
+                theWPAPI.Token168(0);
+                theWPAPI.Token167(&one);
+                theWPAPI.Token169(0);
+                theWPAPI.Token169(0);
+            }
+            if (!theWPDocument.StyleExists(WP_STYLE_REFLIST))
+                theWPDocument.CreateRefListStyle();
+            theWPAPI.SelectBookmark(name);
+            theWPAPI.ApplyStyle(WP_STYLE_REFLIST);
+            theWPAPI.CollapseSelection();
+        } else if (theWPDocument.BookmarkExists(name)) {
+            theWPAPI.SelectBookmark(name);
+            theWPAPI.DeleteSelection();
+            theWPAPI.DeleteBookmark(name);
+        }
+        m_busy.DestroyWindow();
+    }
+    if (theWPDocument.BookmarkExists(name)) {
+        theWPAPI.GoToBookmark(name);
+        theWPAPI.Token33324();
+    }
+}
+
+BOOL CWPBibliographyGenerator::PrepareFormatter()
+{
+    if (!m_formatter.Initialize())
+        return FALSE;
+    m_settings.Load();
+    CBibliographySetup setup;
+    if (!EditBibliographySetup(m_settings, setup))
+        return FALSE;
+    UpdateRefListName(m_settings.m_strRefListBookmark);
+    m_settings.Save();
+    m_formatter.SetBibliographySetup(setup, 0);
+    return TRUE;
+}
+
+BOOL CWPBibliographyGenerator::ScanCitations()
+{
+    theWPDocument.MoveToDocumentStart();
+    theWPAPI.SetFindInSelection(FALSE);
+    CCitation citation;
+    while (theWPDocument.ReadDataObject(WP_DATA_KIND_CITATION, citation)) {
+        if (!CallPassCallback(this, citation))
+            return FALSE;
+        CString status;
+        if (m_nPass2Index > 0)
+            status.Format(m_strStatusFormat, m_nPass2Index, m_nFound);
+        else if (m_nFound != 0)
+            status.Format(m_strStatusFormat, m_nFound);
+        if (!m_busy.SetStatus(status))
+            return FALSE;
+        citation = CCitation();
+    }
+    return TRUE;
+}
+
+BOOL CWPBibliographyGenerator::AddCitationPass(CCitation& citation)
+{
+    theWPDocument.SelectCitationText();
+    const BOOL adjacent = theWPAPI.GetCodeLeft() == WP_CODE_DATA;
+    if (!ConfirmEditedCitation(citation))
+        return FALSE;
+    if (!LocateDatabase(citation))
+        return FALSE;
+    try {
+        m_formatter.AddCitation(citation.m_record, citation.m_temporaryText.GetText(), adjacent);
+    } catch (CException*) {
+        // The user must be able to see which citation failed, also one that shows nothing.
+        if (citation.m_formattedText.IsEmpty()) {
+            citation.m_formattedText = CStyledText("{") + citation.m_temporaryText + CStyledText("}");
+            theWPDocument.ReplaceSelectionWithCitation(citation);
+            theWPDocument.SelectCitationText();
+        }
+        throw;
+    }
+    ++m_nFound;
+    return TRUE;
+}
+
+BOOL CWPBibliographyGenerator::UpdateCitationPass(CCitation& citation)
+{
+    if (m_nPass2Index >= m_nFound)
+        MessageBoxAndAbort(IDS_CITATION_COUNT_CHANGED, "", "");
+    if (!theWPDocument.CheckTempSpace())
+        return FALSE;
+    theWPDocument.SelectCitationText();
+    citation.m_formattedText = m_formatter.GetFormattedCitation(short(m_nPass2Index));
+    theWPDocument.ReplaceSelectionWithCitation(citation);
+    ++m_nPass2Index;
+    return TRUE;
+}
+
+BOOL CWPBibliographyGenerator::ConfirmEditedCitation(CCitation& citation)
+{
+    const CString shown = theWPAPI.GetSelectedText();
+    if (CompareIgnoringWhitespace(citation.m_formattedText.GetText(), shown) == 0)
+        return TRUE;
+    CPromptBracket prompt(&m_busy);
+    return AfxMessageBox(IDS_CITATION_EDITED, MB_OKCANCEL) == IDOK;
+}
+
+BOOL CWPBibliographyGenerator::LocateDatabase(CCitation& citation)
+{
+    CString path = citation.m_record.m_databasePath;
+    if (FileExists(path))
+        return TRUE;
+    CString key = path;
+    key.MakeLower();
+    CString newPath;
+    if (!m_movedDatabases.Lookup(key, newPath)) {
+        if (path.IsEmpty())
+            path = WithDatabaseExtension(m_settings.m_strOldDatabaseName);
+        CPromptBracket prompt(&m_busy);
+        CString text;
+        text.Format(LoadResString(IDS_DATABASE_MOVED), static_cast<const char*>(path));
+        if (AfxMessageBox(text, MB_OKCANCEL, IDS_DATABASE_MOVED) != IDOK)
+            return FALSE;
+        if (!BrowseForDatabase(path, newPath))
+            return FALSE;
+        m_movedDatabases.SetAt(key, newPath);
+    }
+    citation.m_record.m_databasePath = newPath;
+    theWPDocument.ReplaceSelectionWithCitation(citation);
+    theWPDocument.SelectCitationText();
+    return TRUE;
+}
+
+void CWPBibliographyGenerator::UpdateRefListName(CString& name)
+{
+    CString document = theWPAPI.GetDocumentName();
+    if (document.IsEmpty())
+        document.Format("Document%d", int(theWPAPI.GetDocumentNumber()));
+    CString newName;
+    newName.Format("[RefList - %s]", static_cast<const char*>(document.Left(16)));
+    if (name != newName || !theWPDocument.BookmarkExists(newName)) {
+        if (theWPDocument.BookmarkExists(name))
+            theWPAPI.RenameBookmark(name, newName);
+        else if (theWPDocument.BookmarkExists("RefList"))
+            theWPAPI.RenameBookmark("RefList", newName);
+        name = newName;
+    }
+}

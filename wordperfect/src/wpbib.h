@@ -1,0 +1,50 @@
+// Generate Bibliography in WordPerfect: every citation data code sent to the citation manager in
+// document order, formatted there all at once, written back in place, and the reference list the
+// manager writes pasted into the "[RefList]" style at the reference-list bookmark.
+#pragma once
+
+#include <afx.h>
+#include <afxcoll.h>
+
+#include "bibsetup.h"
+#include "busydlg.h"
+#include "citation.h"
+#include "citemgrdispatch.h"
+#include "wpsettings.h"
+
+// The "Bibliography Setup" sheet on the document's stored set-up (or the registry's), brought up
+// to date with its output style. OK: the set-up is archived into the settings and the registry,
+// TRUE; Cancel: nothing is stored, FALSE. The document is written when the settings are saved.
+BOOL EditBibliographySetup(CWPDocumentSettings& settings, CBibliographySetup& setup);
+
+// -1, 0 or 1; blanks and control characters after a compared character are skipped on both
+// sides, so only leading whitespace counts.
+int CompareIgnoringWhitespace(const char* a, const char* b);
+
+class CWPBibliographyGenerator {
+public:
+    CWPBibliographyGenerator();
+    virtual ~CWPBibliographyGenerator();
+    CWPBibliographyGenerator(const CWPBibliographyGenerator&) = delete;
+    CWPBibliographyGenerator& operator=(const CWPBibliographyGenerator&) = delete;
+
+    void GenerateBibliography();
+    // Connects, runs the set-up sheet, saves the settings and sends the set-up.
+    BOOL PrepareFormatter();
+    // One walk from the document's start through the current pass; FALSE when stopped.
+    BOOL ScanCitations();
+    BOOL AddCitationPass(CCitation& citation);
+    BOOL UpdateCitationPass(CCitation& citation);
+    BOOL ConfirmEditedCitation(CCitation& citation);
+    BOOL LocateDatabase(CCitation& citation);
+    void UpdateRefListName(CString& bookmarkName);
+
+    CFormatDispatch m_formatter;
+    BOOL (CWPBibliographyGenerator::*m_pfnPassCallback)(CCitation&) = nullptr;
+    int m_nFound = 0;
+    int m_nPass2Index = 0;
+    CString m_strStatusFormat;
+    CBusyDlg m_busy;
+    CWPDocumentSettings m_settings;
+    CMapStringToString m_movedDatabases;  // lower-cased old path -> the path chosen instead
+};
