@@ -8,17 +8,13 @@
 #include <vector>
 
 #include "bibsetuppages.h"
-#include "citation.h"
-#include "dialogdriver.h"
 #include "progressdlg.h"
-#include "regfixture.h"
 #include "settings.h"
-#include "simword.h"
-#include "support.h"
 #include "wordapi.h"
 #include "worddocvars.h"
 #include "wordbib.h"
 #include "wordfields.h"
+#include "wordfixture.h"
 
 using lq5test::Box;
 using lq5test::Dialog;
@@ -29,14 +25,7 @@ namespace {
 const char kSheet[] = "Configure Bibliography";
 const char kProgress[] = "Generating Bibliography...";
 
-std::string DataFolder()
-{
-    std::string path = std::string("Z:") + LQ5_SOURCE_DIR + "/tests/wordbib/data/";
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path;
-}
+std::string DataFolder() { return wordtest::DataFolder("wordbib"); }
 
 int Count(const std::string& text, const std::string& what)
 {
@@ -55,35 +44,17 @@ std::string WithoutSetup(std::string rtf)
     return rtf;
 }
 
-class GenerateBibliography : public lq5test::RegistryTest {
+class GenerateBibliography : public wordtest::WordTest {
 protected:
     void SetUp() override
     {
-        lq5test::RegistryTest::SetUp();
-        host.Start();
-        host.Reset();
-        IsWordAfter7 = TRUE;
-        try {
-            m_manager = std::make_unique<ManagerSession>(Server::InProcess);
-        } catch (const std::exception& e) {
-            FAIL() << e.what();
-        }
+        WordTest::SetUp();
+        if (HasFatalFailure())
+            return;
         for (int i = 0; i < theRecentDatabases.GetSize(); ++i)
             theRecentDatabases[i].Empty();
         driver.OnDialog(kProgress, [](DialogHandle d) { d.KeepOpen(); });
     }
-    void TearDown() override
-    {
-        host.onCall = nullptr;
-        for (const std::string& v : host.violations)
-            ADD_FAILURE() << "host: " << v;
-        EXPECT_FALSE(WDWordAPIException::IsAlive());
-        m_manager.reset();
-        lq5test::RegistryTest::TearDown();
-    }
-
-    simword::Host& host = simword::Host::Get();
-    simword::Document& doc() { return host.doc; }
 
     // Opens the draft and turns each "<<Database.lqd#n>>" into a citation of that record as the
     // add-in writes one: the temporary text "Database #n", shown in braces until formatted.
@@ -144,31 +115,9 @@ protected:
         driver.Expect(Dialog(kSheet).Then([](DialogHandle sheet) { sheet.Ok(); }));
     }
 
-    std::string Text(int story = simword::kMain) const { return host.doc.Render(story); }
     std::vector<CCitation> Citations(int story = simword::kMain)
     {
-        std::vector<CCitation> out;
-        const auto& chars = doc().stories[story].chars;
-        const std::string prefix = std::string(" ") + g_strAddinFieldText.c_str() + " ";
-        for (const simword::FieldSpan& f : doc().Fields(story)) {
-            std::string code;
-            for (long i = f.begin + 1; i < (f.sep >= 0 ? f.sep : f.end); ++i)
-                code += chars[size_t(i)].ch;
-            if (code.compare(0, prefix.size(), prefix) != 0)
-                continue;
-            std::string data = code.substr(prefix.size());
-            if (!data.empty() && data.back() == ' ')
-                data.pop_back();
-            CCitation citation;
-            try {
-                FieldTextToObject(data.c_str(), citation);
-            } catch (CException* e) {  // a damaged field is no citation
-                e->Delete();
-                continue;
-            }
-            out.push_back(citation);
-        }
-        return out;
+        return wordtest::ReadCitations(doc(), story);
     }
     // The text the reference-list bookmark covers.
     std::string ReferenceList()
@@ -185,9 +134,6 @@ protected:
                 c = '\n';
         return text;
     }
-
-    std::unique_ptr<ManagerSession> m_manager;
-    lq5test::DialogDriver driver;
 };
 
 TEST_F(GenerateBibliography, CitationsAreFormattedInPlaceAndTheListGoesToTheEndOfTheMainText)

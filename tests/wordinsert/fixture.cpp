@@ -11,60 +11,16 @@ namespace inserttest {
 
 void InsertTest::SetUp()
 {
-    lq5test::RegistryTest::SetUp();
-    host.Start();
-    host.Reset();
-    IsWordAfter7 = TRUE;
+    StartHost();
     theLastSearch.SetLastSearch("", "", CMatchingRecordList());
     theDefaultCitationFormat.Set(0);
-    try {
-        m_manager = std::make_unique<ManagerSession>(m_server);
-    } catch (const std::exception& e) {
-        FAIL() << e.what();
-    }
-}
-
-void InsertTest::TearDown()
-{
-    for (const std::string& v : host.violations)
-        ADD_FAILURE() << "host: " << v;
-    EXPECT_FALSE(WDWordAPIException::IsAlive());
-    m_manager.reset();
-    lq5test::RegistryTest::TearDown();
-}
-
-void InsertTest::Select(const std::string& text, int n)
-{
-    const auto& chars = doc().stories[simword::kMain].chars;
-    const auto visible = doc().Visibility(simword::kMain);
-    std::string shown;
-    std::vector<long> at;
-    for (size_t i = 0; i < chars.size(); ++i)
-        if (visible[i]) {
-            shown += chars[i].ch == '\r' ? '\n' : chars[i].ch;
-            at.push_back(long(i));
-        }
-    size_t found = shown.find(text);
-    for (int i = 0; i < n && found != std::string::npos; ++i)
-        found = shown.find(text, found + 1);
-    ASSERT_NE(found, std::string::npos) << "no \"" << text << "\" in: " << shown;
-    doc().Select(at[found], at[found + text.size() - 1] + 1);
+    StartManager();
 }
 
 std::vector<WrittenCitation> InsertTest::Written()
 {
     std::vector<WrittenCitation> out;
-    const auto& chars = doc().stories[simword::kMain].chars;
-    const std::string prefix = std::string(" ") + g_strAddinFieldText.c_str() + " ";
-    for (const simword::FieldSpan& f : doc().Fields(simword::kMain)) {
-        std::string code;
-        for (long i = f.begin + 1; i < (f.sep >= 0 ? f.sep : f.end); ++i)
-            code += chars[size_t(i)].ch;
-        if (code.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        std::string data = code.substr(prefix.size());
-        if (!data.empty() && data.back() == ' ')
-            data.pop_back();
+    for (const std::string& data : wordtest::CitationFieldData(doc(), simword::kMain)) {
         WrittenCitation written;
         CMemFile file(1024);
         UnescapeArchiveBytes(file, data.c_str());

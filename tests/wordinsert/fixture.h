@@ -3,16 +3,9 @@
 // emptied, and the citations a command wrote read back from the document.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include "citation.h"
 #include "citemgrdispatch.h"
-#include "dialogdriver.h"
-#include "regfixture.h"
-#include "simword.h"
-#include "support.h"
+#include "wordfixture.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,23 +17,19 @@ struct WrittenCitation {
     CCitation citation;
 };
 
-class InsertTest : public lq5test::RegistryTest {
+class InsertTest : public wordtest::WordTest {
 protected:
-    explicit InsertTest(Server server = Server::InProcess) : m_server(server) {}
+    explicit InsertTest(Server server = Server::InProcess) : WordTest(server) {}
     void SetUp() override;
-    void TearDown() override;
-
-    simword::Host& host = simword::Host::Get();
-    simword::Document& doc() { return host.doc; }
 
     // The main text as plain text; Word's paragraph marks as "\n".
     void SetText(const std::string& text) { doc().SetText(simword::kMain, text); }
-    std::string Text() const { return host.doc.Render(simword::kMain); }
     // Selects the n-th (from 0) occurrence of the visible text.
-    void Select(const std::string& text, int n = 0);
+    void Select(const std::string& text, int n = 0)
+    {
+        wordtest::SelectShown(doc(), simword::kMain, text, n);
+    }
     void SelectRange(long start, long end) { doc().Select(start, end); }
-    // The document as it would be saved, for "unchanged" checks.
-    std::string Saved() const { return host.doc.SaveRtf(); }
 
     // Every citation of the main text in document order, decoded from its ADDIN field.
     std::vector<WrittenCitation> Written();
@@ -54,14 +43,9 @@ protected:
     // No faults and no marked records in the manager.
     void ResetManager();
 
-    std::string Database(const char* name) const { return m_manager->Database(name); }
     CRecordKey Key(const char* database, long id) const { return CRecordKey(id, Database(database).c_str()); }
     // The database of 600 generated records (opened only when named).
     std::string LargeDatabase() const;
-
-    Server m_server;
-    std::unique_ptr<ManagerSession> m_manager;
-    lq5test::DialogDriver driver;
 };
 
 // Presses a key in a window with Shift held or not, as the keyboard would.

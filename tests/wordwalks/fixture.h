@@ -3,47 +3,36 @@
 // the fixture documents of data/, and the citations a walk left read back from the document.
 #pragma once
 
-#include <gtest/gtest.h>
+#include "wordfixture.h"
 
-#include "citation.h"
-#include "dialogdriver.h"
-#include "regfixture.h"
-#include "simword.h"
-#include "support.h"
-
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace walktest {
 
-class WalkTest : public lq5test::RegistryTest {
+class WalkTest : public wordtest::WordTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
-
-    simword::Host& host = simword::Host::Get();
-    simword::Document& doc() { return host.doc; }
 
     // Opens data/<name> as the document.
     void Open(const char* name);
-    std::string Text(int story = simword::kMain) const { return host.doc.Render(story); }
     // Selects the n-th (from 0) occurrence of the visible text in the current story.
-    void Select(const std::string& text, int n = 0);
+    void Select(const std::string& text, int n = 0)
+    {
+        wordtest::SelectShown(doc(), doc().current, text, n);
+    }
     // The insertion point just after the visible text.
     void PlaceAfter(const std::string& text);
-    std::string Saved() const { return host.doc.SaveRtf(); }
 
     // Every readable citation of a story in document order, decoded from its ADDIN field.
-    std::vector<CCitation> Citations(int story = simword::kMain);
-    std::string Database(const char* name) const { return m_manager->Database(name); }
-
-    std::unique_ptr<ManagerSession> m_manager;
-    lq5test::DialogDriver driver;
+    std::vector<CCitation> Citations(int story = simword::kMain)
+    {
+        return wordtest::ReadCitations(doc(), story);
+    }
 };
 
 // The fixture documents' folder as a Windows path.
-std::string DataFolder();
+inline std::string DataFolder() { return wordtest::DataFolder("wordwalks"); }
 // Presses Esc for the thread's focus window as the keyboard would (a key-down in the queue).
 void PostEscape();
 

@@ -1,0 +1,97 @@
+#include "wordfixture.h"
+
+#include "wordapi.h"
+#include "wordfields.h"
+
+namespace wordtest {
+
+void WordTest::StartHost()
+{
+    lq5test::RegistryTest::SetUp();
+    host.Start();
+    host.Reset();
+    IsWordAfter7 = TRUE;
+}
+
+void WordTest::StartManager()
+{
+    try {
+        m_manager = std::make_unique<ManagerSession>(m_server);
+    } catch (const std::exception& e) {
+        FAIL() << e.what();
+    }
+}
+
+void WordTest::TearDown()
+{
+    host.onCall = nullptr;
+    for (const std::string& v : host.violations)
+        ADD_FAILURE() << "host: " << v;
+    EXPECT_FALSE(WDWordAPIException::IsAlive());
+    m_manager.reset();
+    lq5test::RegistryTest::TearDown();
+}
+
+std::string DataFolder(const char* area)
+{
+    std::string path = std::string("Z:") + LQ5_SOURCE_DIR + "/tests/" + area + "/data/";
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+std::vector<std::string> CitationFieldData(const simword::Document& doc, int story)
+{
+    std::vector<std::string> out;
+    const auto& chars = doc.stories[story].chars;
+    const std::string prefix = std::string(" ") + g_strAddinFieldText.c_str() + " ";
+    for (const simword::FieldSpan& f : doc.Fields(story)) {
+        std::string code;
+        for (long i = f.begin + 1; i < (f.sep >= 0 ? f.sep : f.end); ++i)
+            code += chars[size_t(i)].ch;
+        if (code.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::string data = code.substr(prefix.size());
+        if (!data.empty() && data.back() == ' ')
+            data.pop_back();
+        out.push_back(data);
+    }
+    return out;
+}
+
+std::vector<CCitation> ReadCitations(const simword::Document& doc, int story)
+{
+    std::vector<CCitation> out;
+    for (const std::string& data : CitationFieldData(doc, story)) {
+        CCitation citation;
+        try {
+            FieldTextToObject(data.c_str(), citation);
+        } catch (CException* e) {
+            e->Delete();
+            continue;
+        }
+        out.push_back(citation);
+    }
+    return out;
+}
+
+void SelectShown(simword::Document& doc, int story, const std::string& text, int n)
+{
+    const auto& chars = doc.stories[story].chars;
+    const auto visible = doc.Visibility(story);
+    std::string shown;
+    std::vector<long> at;
+    for (size_t i = 0; i < chars.size(); ++i)
+        if (visible[i]) {
+            shown += chars[i].ch == '\r' ? '\n' : chars[i].ch;
+            at.push_back(long(i));
+        }
+    size_t found = shown.find(text);
+    for (int i = 0; i < n && found != std::string::npos; ++i)
+        found = shown.find(text, found + 1);
+    ASSERT_NE(found, std::string::npos) << "no \"" << text << "\" in: " << shown;
+    doc.Select(at[found], at[found + text.size() - 1] + 1);
+}
+
+}  // namespace wordtest

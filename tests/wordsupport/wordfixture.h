@@ -1,0 +1,57 @@
+// What the Word end-to-end tests share: the simulated Word as this process, the simulated
+// citation manager registered in it over the sample databases, the add-in's registry section
+// emptied, and the citations a command left read back from the document's ADDIN fields.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "citation.h"
+#include "dialogdriver.h"
+#include "regfixture.h"
+#include "simword.h"
+#include "support.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wordtest {
+
+class WordTest : public lq5test::RegistryTest {
+protected:
+    explicit WordTest(Server server = Server::InProcess) : m_server(server) {}
+    void SetUp() override
+    {
+        StartHost();
+        StartManager();
+    }
+    void TearDown() override;
+
+    // The emptied registry section and a freshly reset host, as a Word after 7.
+    void StartHost();
+    // The manager session on m_server; a manager that cannot be started fails the test.
+    void StartManager();
+
+    simword::Host& host = simword::Host::Get();
+    simword::Document& doc() { return host.doc; }
+    // A story as plain text; Word's paragraph marks as "\n".
+    std::string Text(int story = simword::kMain) const { return host.doc.Render(story); }
+    // The document as it would be saved, for "unchanged" checks.
+    std::string Saved() const { return host.doc.SaveRtf(); }
+    std::string Database(const char* name) const { return m_manager->Database(name); }
+
+    Server m_server;
+    std::unique_ptr<ManagerSession> m_manager;
+    lq5test::DialogDriver driver;
+};
+
+// The folder tests/<area>/data/ as a Windows path.
+std::string DataFolder(const char* area);
+// The citation data of each ADDIN field of a story, in document order.
+std::vector<std::string> CitationFieldData(const simword::Document& doc, int story);
+// Every readable citation of a story in document order (a damaged field is no citation).
+std::vector<CCitation> ReadCitations(const simword::Document& doc, int story);
+// Selects the n-th (from 0) occurrence of the visible text in a story.
+void SelectShown(simword::Document& doc, int story, const std::string& text, int n = 0);
+
+}  // namespace wordtest
