@@ -40,6 +40,11 @@ void Document::Insert(size_t at, const std::vector<Element>& elements)
         if (range.second > at)
             range.second += n;
     }
+    // What is written inside the searched selection, or at its end, belongs to it.
+    if (findTo >= at)
+        findTo += n;
+    if (findFrom > at)
+        findFrom += n;
     anchor = -1;
     pos = at + n;
 }
@@ -56,6 +61,8 @@ void Document::Erase(size_t from, size_t to)
         range.first = shift(range.first);
         range.second = shift(range.second);
     }
+    findFrom = shift(findFrom);
+    findTo = shift(findTo);
     pos = shift(pos);
     anchor = -1;
 }

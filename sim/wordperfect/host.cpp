@@ -519,8 +519,17 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
             GlobalUnlock(plain);
         }
         CloseClipboard();
+        // Pasted over a bookmark's whole text (a selected bookmark), the text stays inside its
+        // pair of codes.
+        std::vector<std::string> covering;
+        for (const auto& [name, range] : d.bookmarks)
+            if (range.first == d.SelStart() && range.second == d.SelEnd())
+                covering.push_back(name);
         d.DeleteSelection();
+        const size_t start = d.pos;
         d.Insert(d.pos, elements);
+        for (const std::string& name : covering)
+            d.bookmarks[name] = {start, d.pos};
         return 0;
     }
     case 23: d.DeleteSelection(); return 0;
@@ -557,6 +566,7 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
         d.findInSelection = param(0).value != 0;
         d.findFrom = d.SelStart();
         d.findTo = d.SelEnd();
+        d.findFresh = d.findInSelection;
         return 0;
     case 570: d.findMode = Document::Extend; return 0;
     case 572: d.findMode = Document::Past; return 0;
@@ -595,11 +605,13 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
         const size_t hi = d.findInSelection ? d.findTo : d.items.size();
         size_t start = 0, end = 0;
         bool found = false;
+        const bool fresh = d.findInSelection && d.findFresh;
+        d.findFresh = false;
         if (forward) {
-            for (size_t i = std::max(d.SelEnd(), lo); i < hi && !found; ++i)
+            for (size_t i = fresh ? lo : std::max(d.SelEnd(), lo); i < hi && !found; ++i)
                 found = matchesAt(i, end) && end <= hi && (start = i, true);
         } else {
-            for (size_t i = std::min(d.SelStart(), hi); i-- > lo && !found;)
+            for (size_t i = fresh ? hi : std::min(d.SelStart(), hi); i-- > lo && !found;)
                 found = matchesAt(i, end) && end <= hi && (start = i, true);
         }
         if (!found)

@@ -83,7 +83,8 @@ struct Document {
     bool findingCodes = false;
     enum FindMode { Select, Past, Extend } findMode = Select;
     bool findInSelection = false;
-    size_t findFrom = 0, findTo = 0;
+    size_t findFrom = 0, findTo = 0;  // follow the edits made inside them
+    bool findFresh = false;  // no find yet in the selection just set: it starts at its edge
 
     bool HasSelection() const { return anchor >= 0 && size_t(anchor) != pos; }
     size_t SelStart() const { return anchor >= 0 ? std::min(pos, size_t(anchor)) : pos; }

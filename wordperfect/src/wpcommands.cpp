@@ -3,10 +3,13 @@
 
 #include "addinapp.h"
 #include "wpapi.h"
+#include "wpcitationop.h"
 #include "wpbib.h"
 #include "wpdocument.h"
 #include "wpinsert.h"
+#include "wpscan.h"
 #include "wpsettings.h"
+#include "wpunformat.h"
 
 namespace {
 // Runs a command's body; every exception of the framework's family is reported once and
@@ -82,6 +85,9 @@ BOOL FindDelimiterForward(const char* text, BOOL extend) { return FindDelimiter(
 void CmdPrevUnlinked() { CommandFrame([] { FindUnlinked(false); }); }
 void CmdNextUnlinked() { CommandFrame([] { FindUnlinked(true); }); }
 void CmdHelp() { CommandFrame([] { ShowHelpContents(); }); }
+void CmdScanDocument() { CommandFrame([] { CWPScanOperation scan; scan.Run(); }); }
+void CmdUnformatCitations() { CommandFrame([] { CWPUnformatOperation unformat; unformat.Run(); }); }
+void CmdRevertToOriginalText() { CommandFrame([] { CWPRevertOperation revert; revert.Run(); }); }
 void CmdInsertCitation() { CommandFrame([] { CSearchDispatch search; WPInsertCitation(search); }); }
 void CmdRecallLastSearch() { CommandFrame([] { CSearchDispatch search; WPRecallLastSearch(search); }); }
 void CmdInsertMarked() { CommandFrame([] { CSearchDispatch search; WPInsertMarkedRecords(search); }); }

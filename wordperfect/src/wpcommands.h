@@ -7,6 +7,9 @@
 void CmdPrevUnlinked();
 void CmdNextUnlinked();
 void CmdHelp();
+void CmdScanDocument();
+void CmdUnformatCitations();
+void CmdRevertToOriginalText();
 void CmdInsertCitation();
 void CmdRecallLastSearch();
 void CmdInsertMarked();

@@ -1,0 +1,437 @@
+// Revert to Original Text, Scan Document and Unformat Citations run through their entry points
+// against the simulated WordPerfect and the simulated citation manager, every dialog driven as
+// a user would.
+#include "wp_linked.h"
+
+#include "citation.h"
+#include "citemgr.h"
+#include "dialogdriver.h"
+#include "identifydlg.h"
+#include "regfixture.h"
+#include "scanrevertdlg.h"
+#include "settings.h"
+#include "wpapi.h"
+#include "wpcitationop.h"
+#include "wpcommands.h"
+#include "wpdatacode.h"
+#include "wpdocument.h"
+#include "wpres.h"
+#include "wpsettings.h"
+
+#include <string>
+#include <vector>
+
+using namespace lq5test;
+
+namespace {
+
+constexpr UINT kScanDlg = 21003, kNoMatchDlg = 21004, kConfirmRevertDlg = 21011, kUnformatDlg = 21016,
+               kRevertDlg = 21017;
+constexpr UINT kFinishedSelection = 60, kFinishedDocument = 61, kCitationEdited = 22015;
+
+std::string Samples(const char* relative)
+{
+    std::string path = std::string("Z:") + LQ5_SOURCE_DIR + "/samples/" + relative;
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+const std::string kComputing = Samples("databases/Computing.lqd");
+
+class Walks : public LinkedWPTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        citemgr::Configure(Samples("databases/").c_str(), Samples("styles/").c_str());
+        ASSERT_HRESULT_SUCCEEDED(citemgr::RegisterClassObjects(CLSCTX_INPROC_SERVER));
+    }
+    static void TearDownTestSuite() { citemgr::RevokeClassObjects(); }
+
+    void SetUp() override
+    {
+        LinkedWPTest::SetUp();
+        citemgr::ResetState();
+        theApp.SetRegistryKey("Ombrelle");
+        theApp.SetProfileName("Lorvane 5");
+        DeleteRegSection("Quillset");
+        theDefaultCitationFormat = CProfileInt(LQ5_SECTION_QUILLSET, "Default Citation Format", 0);
+        for (int i = 0; i < theRecentDatabases.GetSize(); ++i)
+            theRecentDatabases[i].Empty();
+        SetRegString("Quillset", "Default Database", kComputing.c_str());
+        driver.OnDialog(IDD_WP_BUSY, [](DialogHandle d) { d.KeepOpen(); });
+    }
+
+    // Plain characters at the end of the document, optionally inside the reference list.
+    void Append(const std::string& text, bool inRefList = false)
+    {
+        auto& items = doc().items;
+        if (inRefList) {
+            simwp::Element on;
+            on.kind = simwp::Element::StyleOn;
+            on.style = WP_STYLE_REFLIST;
+            items.push_back(on);
+        }
+        for (char ch : text) {
+            simwp::Element e;
+            e.ch = ch;
+            items.push_back(e);
+        }
+        if (inRefList) {
+            simwp::Element off;
+            off.kind = simwp::Element::StyleOff;
+            items.push_back(off);
+        }
+    }
+
+    static CCitation Cite(long id, const char* visible, const char* temporary, const std::string& path = kComputing)
+    {
+        return CCitation(CStyledText(visible), CRecordKey(id, path.c_str()), CStyledText(temporary));
+    }
+    // Writes the pieces in order: text, or a citation; the insertion point ends at the start.
+    void Build(const std::vector<std::pair<const char*, const CCitation*>>& pieces)
+    {
+        for (const auto& piece : pieces) {
+            if (piece.second)
+                theWPDocument.WriteCitation(*piece.second);
+            else
+                theWPAPI.TypeText(piece.first);
+        }
+        doc().pos = 0;
+        doc().anchor = -1;
+    }
+    std::string Plain() const { return host.doc.Text(0, host.doc.items.size()); }
+    // The citations of the document, in order, as the add-in reads them.
+    std::vector<CCitation> Citations()
+    {
+        std::vector<CCitation> out;
+        theWPDocument.MoveToDocumentStart();
+        theWPAPI.SetFindInSelection(FALSE);
+        for (;;) {
+            CCitation c;
+            if (!theWPDocument.ReadDataObject(WP_DATA_KIND_CITATION, c))
+                break;
+            out.push_back(c);
+        }
+        return out;
+    }
+    static Script RevertDialog(const char* left, const char* right, int format)
+    {
+        return [=](DialogHandle d) {
+            d.SelectCombo(IDC_REVERT_FORMAT, format);
+            d.SetText(IDC_LEFT_DELIMITER, left);
+            d.SetText(IDC_RIGHT_DELIMITER, right);
+            d.Ok();
+        };
+    }
+    static Expectation Confirm(const std::string& shown, int button, const char* edited = nullptr)
+    {
+        return Dialog(kConfirmRevertDlg).Then([=](DialogHandle d) {
+            EXPECT_EQ(d.GetText(IDC_REVERT_TEXT), shown);
+            if (edited)
+                d.SetText(IDC_REVERT_TEXT, edited);
+            d.Click(button);
+        });
+    }
+    static Script ScanDialog(int scanType)
+    {
+        return [=](DialogHandle d) {
+            d.Check(scanType == 0 ? IDC_SCAN_IDENTIFYING_TEXT : IDC_SCAN_RECORD_IDS);
+            d.Ok();
+        };
+    }
+
+    RegistrySnapshot m_saved{std::string(kProfileKey) + "\\Quillset"};
+    DialogDriver driver;
+};
+
+// ---- Revert to Original Text
+
+TEST_F(Walks, RevertAskesForEachCitationUntilRevertAllAndStoresItsDelimiters)
+{
+    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3"),
+                    c3 = Cite(1, "(Turing 1936)", "Turing, 1936 #1"), c4 = Cite(4, "(Codd 1970)", "Codd, 1970 #4");
+    Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}, {" C ", nullptr}, {"", &c3}, {" D ", nullptr}, {"", &c4}});
+    driver.Expect(Dialog(kRevertDlg).Then(RevertDialog("[", "]", 0)));
+    driver.Expect(Confirm("Turing, 1950 #2", IDOK, "Turing 1950 /pt 5"));
+    driver.Expect(Confirm("Shannon, 1948 #3", IDSKIP));
+    driver.Expect(Confirm("Turing, 1936 #1", IDREVERT_ALL));
+    driver.Expect(Box(kFinishedDocument).Icon(MB_ICONQUESTION).Press(IDOK));
+    CmdRevertToOriginalText();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "A [Turing 1950 /pt 5] B (Shannon 1948) C [Turing, 1936 #1] D [Codd, 1970 #4]");
+    ASSERT_EQ(Citations().size(), 1u);
+    EXPECT_EQ(Citations()[0].m_record.m_recordId, 3);
+
+    CWPDocumentSettings stored;
+    stored.Load();
+    EXPECT_EQ(stored.m_strLeftDelimiter, "[");
+    EXPECT_EQ(stored.m_strRightDelimiter, "]");
+    EXPECT_EQ(GetReg("Quillset", "Revert Format"), "0");
+}
+
+TEST_F(Walks, RevertCancelledChangesAndStoresNothing)
+{
+    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2");
+    Build({{"A ", nullptr}, {"", &c1}});
+    const std::string before = doc().Render();
+    driver.Expect(Dialog(kRevertDlg).Press(IDCANCEL));
+    CmdRevertToOriginalText();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(doc().Render(), before);
+    EXPECT_EQ(GetReg("Quillset", "Revert Format"), "<absent>");
+}
+
+TEST_F(Walks, RevertAllStopsAtAnEditedCitationAndKeepsWhatWasDone)
+{
+    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3"),
+                    c3 = Cite(4, "(Codd 1970)", "Codd, 1970 #4");
+    Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}, {" C ", nullptr}, {"", &c3}});
+    for (auto& e : doc().items)  // the user typed over the second citation's text
+        if (e.kind == simwp::Element::Char && e.ch == 'S')
+            e.ch = 'Z';
+    driver.Expect(Dialog(kRevertDlg).Then(RevertDialog("{", "}", 1)));
+    driver.Expect(Confirm("#2", IDREVERT_ALL));
+    driver.Expect(Box(kCitationEdited).Buttons(MB_OKCANCEL).Press(IDCANCEL));
+    CmdRevertToOriginalText();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "A {#2} B (Zhannon 1948) C (Codd 1970)");
+    EXPECT_EQ(Citations().size(), 2u);
+    EXPECT_EQ(GetReg("Quillset", "Revert Format"), "1") << "stored after a stop as well";
+}
+
+TEST_F(Walks, RevertStopInTheConfirmationEndsTheWalkWithoutEndMessage)
+{
+    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3");
+    Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}});
+    driver.Expect(Dialog(kRevertDlg).Then(RevertDialog("{", "}", 0)));
+    driver.Expect(Confirm("Turing, 1950 #2", IDOK));
+    driver.Expect(Confirm("Shannon, 1948 #3", IDCANCEL));
+    CmdRevertToOriginalText();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "A {Turing, 1950 #2} B (Shannon 1948)");
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+    EXPECT_TRUE(IsWindowEnabled(host.window)) << "the busy dialog is gone with the command";
+}
+
+TEST_F(Walks, ADamagedDataCodeIsPassedOverAndTheOthersAreReverted)
+{
+    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3");
+    Build({{"A ", nullptr}, {"", &c1}, {" X ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}});
+    // The middle citation's data code loses its tail.
+    int seen = 0;
+    for (auto& e : doc().items)
+        if (e.kind == simwp::Element::DataCode && ++seen == 2)
+            e.payload.resize(e.payload.size() / 2);
+    driver.Expect(Dialog(kRevertDlg).Then(RevertDialog("{", "}", 1)));
+    driver.Expect(Confirm("#2", IDREVERT_ALL));
+    driver.Expect(Box(kFinishedDocument).Press(IDOK));
+    CmdRevertToOriginalText();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "A {#2} X (Turing 1950) B {#3}");
+}
+
+TEST_F(Walks, StopInTheBusyDialogEndsTheWalkAfterTheCurrentCitation)
+{
+    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3");
+    Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}});
+    driver.Expect(Dialog(kRevertDlg).Then(RevertDialog("{", "}", 1)));
+    driver.Expect(Dialog(IDD_WP_BUSY).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(IDC_WP_BUSY_STATUS), "Reverting Citations...");
+        d.KeepOpen();
+        d.Click(IDCANCEL);  // Stop, seen after the citation being worked on
+    }));
+    driver.Expect(Confirm("#2", IDREVERT_ALL));
+    CmdRevertToOriginalText();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "A {#2} B (Shannon 1948)");
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+    EXPECT_TRUE(IsWindowEnabled(host.window));
+}
+
+// ---- Scan Document
+
+TEST_F(Walks, ScanTurnsDelimitedTextIntoCitationsAndLeavesTheReferenceListAlone)
+{
+    theDefaultCitationFormat.Set(1);
+    Append("See {Turing 1950}, {Shannon;Codd}, {} and {Nobody}.");
+    Append("{Turing 1950}", true);
+    driver.Expect(Dialog(kScanDlg).Then(ScanDialog(0)));
+    driver.Expect(Dialog(kNoMatchDlg).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(IDC_IDENTIFYING_TEXT), "Nobody");
+        d.Click(IDIGNORE);
+    }));
+    driver.Expect(Box(kFinishedDocument).Press(IDOK));
+    CmdScanDocument();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "See {#2}, {#3}{#4}, {} and {Nobody}.{Turing 1950}");
+    const std::vector<CCitation> citations = Citations();
+    ASSERT_EQ(citations.size(), 3u);
+    EXPECT_EQ(citations[0].m_record.m_recordId, 2);
+    EXPECT_EQ(citations[0].m_temporaryText.GetText(), "Turing, 1950 #2");
+    EXPECT_EQ(citations[1].m_record.m_recordId, 3);
+    EXPECT_EQ(citations[2].m_record.m_recordId, 4);
+    EXPECT_EQ(GetReg("Quillset", "Left Delimiter"), "{");
+    EXPECT_EQ(GetReg("Quillset", "Scan Type"), "0");
+}
+
+TEST_F(Walks, ScanAfterIgnoreAllConvertsOnlySingleMatchesWithoutAsking)
+{
+    theDefaultCitationFormat.Set(1);
+    Append("{Nobody} {Turing 1950} {Nobody else} {Shannon}");
+    driver.Expect(Dialog(kScanDlg).Then(ScanDialog(0)));
+    driver.Expect(Dialog(kNoMatchDlg).Press(IDIGNORE_ALL));
+    driver.Expect(Box(kFinishedDocument).Press(IDOK));
+    CmdScanDocument();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "{Nobody} {#2} {Nobody else} {#3}");
+}
+
+TEST_F(Walks, ScanStopKeepsTheConvertedTextsAndShowsNoEndMessage)
+{
+    theDefaultCitationFormat.Set(1);
+    Append("{Turing 1950} {Nobody} {Shannon}");
+    driver.Expect(Dialog(kScanDlg).Then(ScanDialog(0)));
+    driver.Expect(Dialog(kNoMatchDlg).Press(IDCANCEL));
+    CmdScanDocument();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "{#2} {Nobody} {Shannon}");
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+}
+
+TEST_F(Walks, ScanForRecordIdsSplitsAtCommasAndTakesTheTermsCorrectedInTheDialog)
+{
+    // The simulated manager reads no " /id" switch: each ID is offered for correction.
+    Append("Ids <2,3> here.");
+    driver.Expect(Dialog(kScanDlg).Then([](DialogHandle d) {
+        d.SetText(IDC_LEFT_DELIMITER, "<");
+        d.SetText(IDC_RIGHT_DELIMITER, ">");
+        ScanDialog(1)(d);
+    }));
+    for (const char* id : {"2", "3"})
+        driver.Expect(Dialog(kNoMatchDlg).Then([id](DialogHandle d) {
+            EXPECT_EQ(d.GetText(IDC_IDENTIFYING_TEXT), id);
+            d.SetText(IDC_IDENTIFYING_TEXT, std::string("#") + id);
+            d.Ok();
+        }));
+    driver.Expect(Box(kFinishedDocument).Press(IDOK));
+    CmdScanDocument();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "Ids {Turing, 1950 #2}{Shannon, 1948 #3} here.");
+    EXPECT_EQ(GetReg("Quillset", "Scan Type"), "1");
+    EXPECT_EQ(GetReg("Quillset", "Right Delimiter"), ">");
+}
+
+TEST_F(Walks, ScanOfASelectionConvertsOnlyWhatLiesInside)
+{
+    theDefaultCitationFormat.Set(1);
+    Append("{Turing 1950} and {Shannon} and {Codd}");
+    doc().anchor = 14;
+    doc().pos = 30;
+    driver.Expect(Dialog(kScanDlg).Then(ScanDialog(0)));
+    driver.Expect(Box(kFinishedSelection).Press(IDOK));
+    CmdScanDocument();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "{Turing 1950} and {#3} and {Codd}");
+}
+
+// ---- Unformat Citations
+
+TEST_F(Walks, UnformatOfASelectionVisitsTheCitationsInsideItWidenedToWholeCitations)
+{
+    theDefaultCitationFormat.Set(1);
+    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3"),
+                    c3 = Cite(4, "(Codd 1970)", "Codd, 1970 #4");
+    Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}, {" C ", nullptr}, {"", &c3}});
+    // From inside the first citation's text to the middle of the second's.
+    size_t start = 0, end = 0;
+    for (size_t i = 0; i < doc().items.size(); ++i) {
+        if (doc().items[i].ch == 'T' && !start)
+            start = i + 1;
+        if (doc().items[i].ch == 'h')
+            end = i;
+    }
+    doc().anchor = long(start);
+    doc().pos = end;
+    driver.Expect(Dialog(kUnformatDlg).Press(IDOK));
+    driver.Expect(Box(kFinishedSelection).Press(IDOK));
+    CmdUnformatCitations();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "A {#2} B {#3} C (Codd 1970)");
+}
+
+TEST_F(Walks, UnformatShowsTheChosenFormatAndKeepsTheRecords)
+{
+    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3");
+    Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}});
+    driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) {
+        d.SelectCombo(IDC_CITATION_FORMAT, 1);
+        d.Ok();
+    }));
+    driver.Expect(Box(kFinishedDocument).Press(IDOK));
+    CmdUnformatCitations();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "A {#2} B {#3}");
+    const std::vector<CCitation> citations = Citations();
+    ASSERT_EQ(citations.size(), 2u);
+    EXPECT_EQ(citations[0].m_formattedText.GetText(), "{#2}");
+    EXPECT_EQ(citations[0].m_temporaryText.GetText(), "Turing, 1950 #2");
+    EXPECT_EQ(citations[1].m_record.m_recordId, 3);
+    EXPECT_EQ(citations[1].m_record.m_databasePath, kComputing.c_str());
+    EXPECT_EQ(theDefaultCitationFormat.Get(), 1);
+}
+
+TEST_F(Walks, UnformatAsksOnceForAMovedDatabase)
+{
+    const std::string gone = "Z:\\nowhere\\Old.lqd";
+    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2", gone), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3", gone);
+    Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}});
+    driver.Expect(Dialog(kUnformatDlg).Press(IDOK));
+    driver.Expect(Box(IDS_WP_DATABASE_MOVED, {gone}).Buttons(MB_OKCANCEL).Press(IDOK));
+    driver.Expect(AnyBox().Then([](DialogHandle d) { d.ChooseFile(kComputing); }));
+    driver.Expect(Box(kFinishedDocument).Press(IDOK));
+    CmdUnformatCitations();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "A {Turing, 1950 #2} B {Shannon, 1948 #3}");
+    for (const CCitation& c : Citations())
+        EXPECT_EQ(std::string(c.m_record.m_databasePath.c_str()), kComputing);
+}
+
+TEST_F(Walks, UnformatStopsAtAnEditedCitationOnCancel)
+{
+    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3");
+    Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}});
+    for (auto& e : doc().items)
+        if (e.kind == simwp::Element::Char && e.ch == 'S')
+            e.ch = 'Z';
+    driver.Expect(Dialog(kUnformatDlg).Press(IDOK));
+    driver.Expect(Box(kCitationEdited).Press(IDCANCEL));
+    CmdUnformatCitations();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "A {Turing, 1950 #2} B (Zhannon 1948)");
+}
+
+struct OriginalTextCase {
+    const char* temporary;
+    const char* expected;
+};
+
+class OriginalText : public testing::TestWithParam<OriginalTextCase> {};
+
+TEST_P(OriginalText, RecordIdFormatKeepsTheIdAndTheModifiers)
+{
+    const CCitation c(CStyledText("(x)"), CRecordKey(1, "C:\\a.lqd"), CStyledText(GetParam().temporary));
+    EXPECT_EQ(CWPRevertOperation::BuildOriginalText(c, 1), GetParam().expected);
+    EXPECT_EQ(CWPRevertOperation::BuildOriginalText(c, 0), GetParam().temporary);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OriginalText,
+                         testing::Values(OriginalTextCase{"Smith, 1999 #123", "#123"},
+                                         OriginalTextCase{"Smith, 1999", "Smith, 1999"},
+                                         OriginalTextCase{"Smith /pt \"5\" #12", "#12 /pt 5"},
+                                         OriginalTextCase{"Smith /pt \"p. 5\" #12", "#12 /pt \"p. 5\""},
+                                         OriginalTextCase{"Smith /ft 'a \"b\" c' #12", "#12 /ft 'a \"b\" c'"},
+                                         OriginalTextCase{"Smith /d /h #12", "#12 /d /h"}));
+
+}  // namespace

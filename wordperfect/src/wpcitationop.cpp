@@ -1,0 +1,221 @@
+// The citation walker and Revert to Original Text.
+#include "wpcitationop.h"
+
+#include "afxapp.h"
+#include "citation.h"
+#include "identifying_text.h"
+#include "scanrevertdlg.h"
+#include "wpapi.h"
+#include "wpdatacode.h"
+#include "wpdocument.h"
+#include "wpsavers.h"
+#include "wpsettings.h"
+#include "wpwindow.h"
+
+namespace {
+
+enum : UINT {
+    IDS_FINISHED_SELECTION = 60,
+    IDS_FINISHED_DOCUMENT = 61,
+    IDS_REVERT_STATUS = 73,
+    IDS_REVERT_COUNT = 74,
+    IDP_CITATION_EDITED = 22015,
+};
+
+// A /pt or /ft text as the parser reads it back: quoted only when it holds a blank.
+CString QuoteModifierText(const CString& text)
+{
+    if (text.Find(' ') < 0)
+        return text;
+    const char quote = text.Find('"') >= 0 ? '\'' : '"';
+    return CString(quote) + text + CString(quote);
+}
+
+}  // namespace
+
+// ---- the walker
+
+CWPCitationOperation::CWPCitationOperation() = default;
+
+CWPCitationOperation::~CWPCitationOperation() = default;
+
+BOOL CWPCitationOperation::Begin() { return TRUE; }
+
+void CWPCitationOperation::End() {}
+
+BOOL CWPCitationOperation::ProcessCitation(CCitation&) { return TRUE; }
+
+BOOL CWPCitationOperation::Run()
+{
+    if (!Begin())
+        return FALSE;
+    CWPOperationEnvironmentSaver saver;
+    UINT message;
+    BOOL completed;
+    if (theWPAPI.GetSelectionLength() != 0) {
+        theWPDocument.MoveOutOfCitation();
+        message = IDS_FINISHED_SELECTION;
+        completed = ProcessSelection();
+    } else {
+        message = IDS_FINISHED_DOCUMENT;
+        completed = ProcessDocument();
+    }
+    if (completed && m_bEndMessage)
+        ShowFinishedMessage(message);
+    End();
+    return TRUE;
+}
+
+BOOL CWPCitationOperation::ProcessDocument() { return WalkCitations(TRUE); }
+
+BOOL CWPCitationOperation::ProcessSelection() { return WalkCitations(FALSE); }
+
+BOOL CWPCitationOperation::WalkCitations(BOOL wholeDocument)
+{
+    m_nCount = 0;
+    if (!m_busy.Create())
+        return FALSE;
+    m_busy.SetStatus(m_strStatusText);
+    if (wholeDocument)
+        theWPDocument.MoveToDocumentStart();
+    theWPAPI.SetFindInSelection(!wholeDocument);
+    for (;;) {
+        CCitation citation;
+        try {
+            if (!theWPDocument.ReadDataObject(WP_DATA_KIND_CITATION, citation))
+                break;
+        } catch (CArchiveException* e) {
+            // A damaged citation stays as it is, selected, and the next search starts after it.
+            e->Delete();
+            continue;
+        }
+        if (!theWPDocument.CheckTempSpace())
+            return FALSE;
+        if (!ProcessCitation(citation))
+            return FALSE;
+        if (!ShowProgress())
+            return FALSE;
+    }
+    m_busy.DestroyWindow();
+    return TRUE;
+}
+
+BOOL CWPCitationOperation::ShowProgress()
+{
+    CString status;
+    if (m_nCount > 0)
+        status.Format(m_strCountFormat, m_nCount);
+    return m_busy.SetStatus(status);
+}
+
+void CWPCitationOperation::ShowFinishedMessage(UINT id)
+{
+    CPromptBracket prompt(&m_busy);
+    AfxMessageBox(id, MB_OK | MB_ICONQUESTION);
+}
+
+BOOL CWPCitationOperation::CheckCitationEdited(const CCitation& citation)
+{
+    if (theWPAPI.GetSelectedText() == citation.m_formattedText.GetText())
+        return TRUE;
+    CPromptBracket prompt(&m_busy);
+    return AfxMessageBox(IDP_CITATION_EDITED, MB_OKCANCEL) == IDOK;
+}
+
+// ---- Revert to Original Text
+
+CWPRevertOperation::CWPRevertOperation() = default;
+
+CWPRevertOperation::~CWPRevertOperation() = default;
+
+BOOL CWPRevertOperation::Begin()
+{
+    CWPDocumentSettings settings;
+    settings.Load();
+    CRevertDlg dlg;
+    dlg.m_nRevertFormat = settings.m_nRevertFormat;
+    dlg.m_strLeftDelimiter = settings.m_strLeftDelimiter;
+    dlg.m_strRightDelimiter = settings.m_strRightDelimiter;
+    if (dlg.DoModal() != IDOK)
+        return FALSE;
+    m_nRevertFormat = dlg.m_nRevertFormat;
+    m_strLeftDelimiter = dlg.m_strLeftDelimiter;
+    m_strRightDelimiter = dlg.m_strRightDelimiter;
+    m_strStatusText.LoadString(IDS_REVERT_STATUS);
+    m_strCountFormat.LoadString(IDS_REVERT_COUNT);
+    return TRUE;
+}
+
+void CWPRevertOperation::End()
+{
+    // The delimiters stay with the document, where Scan Document and the find commands look.
+    CWPDocumentSettings settings;
+    settings.Load();
+    settings.m_nRevertFormat = m_nRevertFormat;
+    settings.m_strLeftDelimiter = m_strLeftDelimiter;
+    settings.m_strRightDelimiter = m_strRightDelimiter;
+    settings.Save();
+}
+
+BOOL CWPRevertOperation::ProcessCitation(CCitation& citation)
+{
+    theWPDocument.SelectCitationText();
+    if (m_bRevertAll) {
+        if (!CheckCitationEdited(citation))
+            return FALSE;
+        ReplaceCitation(BuildOriginalText(citation, m_nRevertFormat));
+        return TRUE;
+    }
+    // One by one the user sees the text in the dialog, so no edit check is made.
+    CString text = BuildOriginalText(citation, m_nRevertFormat);
+    switch (ConfirmRevert(text)) {
+    case IDOK:
+        ReplaceCitation(text);
+        return TRUE;
+    case IDREVERT_ALL:
+        m_bRevertAll = TRUE;
+        ReplaceCitation(text);
+        return TRUE;
+    case IDSKIP:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+CString CWPRevertOperation::BuildOriginalText(const CCitation& citation, int revertFormat)
+{
+    const CString& temporary = citation.m_temporaryText.GetText();
+    if (revertFormat == 0)
+        return temporary;
+    CCitationSpec spec;
+    ParseIdentifyingText(temporary, spec);
+    const int hash = temporary.Find('#');
+    CString text = hash >= 0 ? temporary.Mid(hash) : temporary;
+    if (!spec.m_ptText.IsEmpty())
+        text += " /pt " + QuoteModifierText(spec.m_ptText);
+    if (!spec.m_ftText.IsEmpty())
+        text += " /ft " + QuoteModifierText(spec.m_ftText);
+    if (spec.m_dFlag)
+        text += " /d";
+    if (spec.m_hFlag)
+        text += " /h";
+    return text;
+}
+
+int CWPRevertOperation::ConfirmRevert(CString& text)
+{
+    CPromptBracket prompt(&m_busy);
+    CConfirmRevertDlg dlg;
+    dlg.m_strText = text;
+    const int button = int(dlg.DoModal());
+    if (button == IDOK || button == IDREVERT_ALL)
+        text = dlg.m_strText;
+    return button;
+}
+
+void CWPRevertOperation::ReplaceCitation(const CString& text)
+{
+    theWPAPI.TypeText(m_strLeftDelimiter + text + m_strRightDelimiter);
+    ++m_nCount;
+}
