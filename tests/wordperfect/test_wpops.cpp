@@ -42,12 +42,18 @@ const std::string kComputing = Samples("databases/Computing.lqd");
 
 class Walks : public LinkedWPTest {
 protected:
+    // As the add-in's load does, for the bibliography set-up sheet.
     static void SetUpTestSuite()
     {
+        ASSERT_TRUE(theApp.InitInstance());
         citemgr::Configure(Samples("databases/").c_str(), Samples("styles/").c_str());
         ASSERT_HRESULT_SUCCEEDED(citemgr::RegisterClassObjects(CLSCTX_INPROC_SERVER));
     }
-    static void TearDownTestSuite() { citemgr::RevokeClassObjects(); }
+    static void TearDownTestSuite()
+    {
+        citemgr::RevokeClassObjects();
+        theApp.ExitInstance();
+    }
 
     void SetUp() override
     {
@@ -148,7 +154,7 @@ protected:
 
 // ---- Revert to Original Text
 
-TEST_F(Walks, RevertAskesForEachCitationUntilRevertAllAndStoresItsDelimiters)
+TEST_F(Walks, RevertAsksForEachCitationUntilRevertAllAndStoresItsDelimiters)
 {
     const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3"),
                     c3 = Cite(1, "(Turing 1936)", "Turing, 1936 #1"), c4 = Cite(4, "(Codd 1970)", "Codd, 1970 #4");
@@ -323,6 +329,38 @@ TEST_F(Walks, ScanForRecordIdsSplitsAtCommasAndTakesTheTermsCorrectedInTheDialog
     EXPECT_EQ(GetReg("Quillset", "Right Delimiter"), ">");
 }
 
+TEST_F(Walks, ScanPassesOverOddDelimitedTextsAndIgnoreStepsIntoANestedOne)
+{
+    theDefaultCitationFormat.Set(1);
+    Append("{" + std::string(1100, 'x') + "} {a\tb} {Nobody {Shannon}}");
+    driver.Expect(Dialog(kScanDlg).Then(ScanDialog(0)));
+    driver.Expect(Dialog(kNoMatchDlg).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(IDC_IDENTIFYING_TEXT), "Nobody {Shannon");
+        d.Click(IDIGNORE);
+    }));
+    driver.Expect(Box(kFinishedDocument).Press(IDOK));
+    CmdScanDocument();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "{" + std::string(1100, 'x') + "} {a\tb} {Nobody {#3}}");
+}
+
+TEST_F(Walks, ScanWithGenerateAfterScanStartsTheBibliographyInsteadOfTheEndMessage)
+{
+    theDefaultCitationFormat.Set(1);
+    Append("{Turing 1950} {Nobody}");
+    driver.Expect(Dialog(kScanDlg).Then([](DialogHandle d) {
+        d.Check(IDC_GENERATE_AFTERWARDS);
+        ScanDialog(0)(d);
+    }));
+    driver.Expect(Dialog(kNoMatchDlg).Press(IDCANCEL));  // a stopped scan still generates
+    driver.Expect(Dialog(std::string("Bibliography Setup")).Then([](DialogHandle d) { d.Cancel(); }));
+    CmdScanDocument();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "{#2} {Nobody}");
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+    EXPECT_EQ(GetReg("Quillset", "Generate After Scan"), "1");
+}
+
 TEST_F(Walks, ScanOfASelectionConvertsOnlyWhatLiesInside)
 {
     theDefaultCitationFormat.Set(1);
@@ -410,6 +448,45 @@ TEST_F(Walks, UnformatStopsAtAnEditedCitationOnCancel)
     CmdUnformatCitations();
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "A {Turing, 1950 #2} B (Zhannon 1948)");
+}
+
+TEST_F(Walks, UnformatNamesTheOlderDocumentsDatabaseForACitationWithoutPath)
+{
+    CWPDocumentSettings settings;
+    settings.Load();
+    settings.m_strOldDatabaseName = "C:\\old refs\\Thesis.dat";
+    theWPDocument.WriteDocumentSettings(settings);
+    doc().pos = doc().items.size();
+    doc().anchor = -1;
+    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2", "");
+    theWPAPI.TypeText("A ");
+    theWPDocument.WriteCitation(c1);
+    doc().pos = 0;
+    driver.Expect(Dialog(kUnformatDlg).Press(IDOK));
+    driver.Expect(Box(IDS_WP_DATABASE_MOVED, {"C:\\old refs\\Thesis.lqd"}).Press(IDCANCEL));
+    CmdUnformatCitations();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "A (Turing 1950)");
+}
+
+TEST_F(Walks, AFailedFormatLeavesAnInvisibleCitationShowingItsTemporaryTextAndEndsTheCommand)
+{
+    const CCitation c1 = Cite(2, "", "Turing, 1950 #2"), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3");
+    Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}});
+    driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) {
+        citemgr::SetFault("Search.FormatCitation", "dispexc");
+        d.Ok();
+    }));
+    driver.Expect(Dialog(IDD_WP_BUSY).Then([](DialogHandle d) { d.KeepOpen(); }));
+    driver.Expect(AnyBox().Press(IDOK));  // the entry point reports the error
+    CmdUnformatCitations();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "A {Turing, 1950 #2} B (Shannon 1948)");
+    const std::vector<CCitation> citations = Citations();
+    ASSERT_EQ(citations.size(), 2u);
+    EXPECT_EQ(citations[0].m_formattedText.GetText(), "{Turing, 1950 #2}");
+    EXPECT_EQ(citations[0].m_temporaryText.GetText(), "Turing, 1950 #2");
+    EXPECT_TRUE(IsWindowEnabled(host.window));
 }
 
 struct OriginalTextCase {
