@@ -9,6 +9,7 @@
 #include "citemgr.h"
 #include "dialogdriver.h"
 #include "hostwindow.h"
+#include "sourcepath.h"
 #include "../../platform/styledtext/styledtext.h"
 
 using namespace lq5test;
@@ -17,14 +18,7 @@ namespace {
 
 const char kCaption[] = "Configure Bibliography";
 
-std::string Samples(const char* relative)
-{
-    std::string path = std::string("Z:") + LQ5_SOURCE_DIR + "/samples/" + relative;
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path;
-}
+std::string Samples(const char* relative) { return SourcePath(std::string("samples/") + relative); }
 
 // A click on an item of a multiple-selection list, which toggles it.
 void ClickListItem(DialogHandle d, int id, int index)

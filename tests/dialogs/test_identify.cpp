@@ -5,10 +5,12 @@
 #include <string>
 
 #include "addinapp.h"
+#include "appwindowtest.h"
 #include "citemgr.h"
 #include "dialogdriver.h"
 #include "identifydlg.h"
 #include "settings.h"
+#include "sourcepath.h"
 
 #include <commdlg.h>
 
@@ -26,18 +28,11 @@ constexpr UINT kNoMatch = 21004;
 constexpr UINT kPreviewDialog = 32604;
 const char kAllOpen[] = "[All Open Databases]";
 
-std::string Samples(const char* relative)
-{
-    std::string path = std::string("Z:") + LQ5_SOURCE_DIR + "/samples/" + relative;
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path;
-}
+std::string Samples(const char* relative) { return SourcePath(std::string("samples/") + relative); }
 
 // The host: the application object's profile and main window, and the citation manager
 // registered in this process.
-class IdentifyingText : public testing::Test {
+class IdentifyingText : public AppWindowTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -52,20 +47,9 @@ protected:
     {
         citemgr::ResetState();
         theApp.WriteProfileString(LQ5_SECTION_RECENT_SEARCHES, nullptr, nullptr);
-        theApp.WriteProfileString(LQ5_SECTION_QUILLSET, nullptr, nullptr);
         for (int i = 0; i < theRecentSearches.GetSize(); ++i)
             theRecentSearches[i].Empty();
-        for (int i = 0; i < theRecentDatabases.GetSize(); ++i)
-            theRecentDatabases[i].Empty();
-        theDefaultCitationFormat = CProfileInt(LQ5_SECTION_QUILLSET, "Default Citation Format", 0);
-        ASSERT_TRUE(m_main.CreateEx(0, nullptr, "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                    CRect(0, 0, 500, 400), nullptr, 0));
-        theApp.m_pMainWnd = &m_main;
-    }
-    void TearDown() override
-    {
-        theApp.m_pMainWnd = nullptr;
-        m_main.DestroyWindow();
+        AppWindowTest::SetUp();
     }
     static CString StoredSearch(const char* entry)
     {
@@ -74,7 +58,6 @@ protected:
 
     const std::string m_computing = Samples("databases/Computing.lqd");
     const std::string m_sciences = Samples("databases/Sciences.lqd");
-    CWnd m_main;
 };
 
 TEST_F(IdentifyingText, InsertCitationSearchesTheManagerAndRemembersTheSearch)

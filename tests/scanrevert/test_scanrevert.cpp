@@ -6,9 +6,11 @@
 #include <string>
 
 #include "addinapp.h"
+#include "appwindowtest.h"
 #include "dialogdriver.h"
 #include "scanrevertdlg.h"
 #include "settings.h"
+#include "sourcepath.h"
 
 using namespace lq5test;
 
@@ -18,14 +20,7 @@ const char kAllOpen[] = "[All Open Databases]";
 const int IDC_LOOK_IN_BOX = 1032;
 const int IDC_FORMAT = 1038;
 
-std::string Samples(const char* relative)
-{
-    std::string path = std::string("Z:") + LQ5_SOURCE_DIR + "/samples/" + relative;
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path;
-}
+std::string Samples(const char* relative) { return SourcePath(std::string("samples/") + relative); }
 
 std::string TooLong(int limit)
 {
@@ -41,7 +36,7 @@ void Type(DialogHandle d, int id, const std::string& text)
         SendMessageA(d.Item(id), WM_CHAR, WPARAM(BYTE(ch)), 1);
 }
 
-class SetupDialogs : public testing::Test {
+class SetupDialogs : public AppWindowTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -50,18 +45,8 @@ protected:
     }
     void SetUp() override
     {
-        theApp.WriteProfileString(LQ5_SECTION_QUILLSET, nullptr, nullptr);
-        for (int i = 0; i < theRecentDatabases.GetSize(); ++i)
-            theRecentDatabases[i].Empty();
+        AppWindowTest::SetUp();
         SetFormat(0);
-        ASSERT_TRUE(m_main.CreateEx(0, nullptr, "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                    CRect(0, 0, 500, 400), nullptr, 0));
-        theApp.m_pMainWnd = &m_main;
-    }
-    void TearDown() override
-    {
-        theApp.m_pMainWnd = nullptr;
-        m_main.DestroyWindow();
     }
     static void SetFormat(int format)
     {
@@ -69,8 +54,6 @@ protected:
         theDefaultCitationFormat = CProfileInt(LQ5_SECTION_QUILLSET, "Default Citation Format", 0);
     }
     static UINT StoredFormat() { return theApp.GetProfileInt(LQ5_SECTION_QUILLSET, "Default Citation Format", 99); }
-
-    CWnd m_main;
 };
 
 TEST_F(SetupDialogs, ScanOpensOnItsMembersAndReturnsWhatTheUserChose)

@@ -1,5 +1,6 @@
 #include "wordfixture.h"
 
+#include "sourcepath.h"
 #include "wordapi.h"
 #include "wordfields.h"
 
@@ -34,11 +35,7 @@ void WordTest::TearDown()
 
 std::string DataFolder(const char* area)
 {
-    std::string path = std::string("Z:") + LQ5_SOURCE_DIR + "/tests/" + area + "/data/";
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    return path;
+    return lq5test::SourcePath(std::string("tests/") + area + "/data/");
 }
 
 std::vector<std::string> CitationFieldData(const simword::Document& doc, int story)

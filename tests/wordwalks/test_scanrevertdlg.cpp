@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "addinapp.h"
+#include "appwindowtest.h"
 #include "dialogdriver.h"
 #include "identifydlg.h"
 #include "scanrevertdlg.h"
@@ -25,30 +26,14 @@ constexpr UINT AFX_IDP_FILE_NOT_FOUND = 61729;
 constexpr UINT AFX_IDP_TOO_MANY_CHARS = 61716;
 const char kAllOpen[] = "[All Open Databases]";
 
-class SetUpDialogs : public testing::Test {
+class SetUpDialogs : public AppWindowTest {
 protected:
     static void SetUpTestSuite()
     {
         theApp.SetRegistryKey("Lq5 ScanRevert Tests");
         theApp.SetProfileName("Lorvane 5");
     }
-    void SetUp() override
-    {
-        theApp.WriteProfileString(LQ5_SECTION_QUILLSET, nullptr, nullptr);
-        for (int i = 0; i < theRecentDatabases.GetSize(); ++i)
-            theRecentDatabases[i].Empty();
-        theDefaultCitationFormat = CProfileInt(LQ5_SECTION_QUILLSET, "Default Citation Format", 0);
-        ASSERT_TRUE(m_main.CreateEx(0, nullptr, "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                    CRect(0, 0, 500, 400), nullptr, 0));
-        theApp.m_pMainWnd = &m_main;
-    }
-    void TearDown() override
-    {
-        theApp.m_pMainWnd = nullptr;
-        m_main.DestroyWindow();
-    }
 
-    CWnd m_main;
     DialogDriver driver;
 };
 
