@@ -642,8 +642,19 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
         off.kind = Element::StyleOff;
         if (d.HasSelection()) {
             const size_t from = d.SelStart(), to = d.SelEnd();
+            // Text that the style's codes surround already keeps them.
+            if (from > 0 && to < d.items.size() && d.items[from - 1].kind == Element::StyleOn &&
+                d.items[from - 1].style == name && d.items[to].kind == Element::StyleOff)
+                return 0;
+            std::vector<std::string> covering;
+            for (const auto& [mark, range] : d.bookmarks)
+                if (range.first == from && range.second == to)
+                    covering.push_back(mark);
             d.Insert(to, {off});
             d.Insert(from, {on});
+            // A bookmark over the selected text stays around that text, inside the codes.
+            for (const std::string& mark : covering)
+                d.bookmarks[mark] = {from + 1, to + 1};
             d.anchor = long(from + 1);
             d.pos = to + 1;
         } else {

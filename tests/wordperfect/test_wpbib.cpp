@@ -1,1 +1,236 @@
-#include "wp_linked.h"
+// Generate Bibliography through its entry point: the set-up sheet, both walks over the citation
+// data codes, the manager's calls in order, and the reference list at its bookmark.
+#include "wp_commands_fixture.h"
+
+#include "bibsetup.h"
+#include "helpers.h"
+#include "wpbib.h"
+#include "wpcommands.h"
+
+#include <afxarch.h>
+
+#include <regex>
+
+using namespace lq5test;
+
+namespace {
+
+const char kSheet[] = "Bibliography Setup";
+
+class GenerateBibliography : public WPCommandTest {
+protected:
+    void SetUp() override
+    {
+        WPCommandTest::SetUp();
+        driver = std::make_unique<DialogDriver>();
+        driver->OnDialog(kBusyDialog, [](DialogHandle d) { d.KeepOpen(); });
+    }
+    void TearDown() override
+    {
+        driver.reset();
+        WPCommandTest::TearDown();
+    }
+    // The registry's set-up, as an earlier run would have left it.
+    void StoreSetup(const char* style)
+    {
+        CBibliographySetup setup;
+        setup.m_outputStylePath = manager->Style(style).c_str();
+        setup.m_referenceList.m_listOrder = 0;
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            setup.Serialize(ar);
+            ar.Close();
+        }
+        file.SeekToBegin();
+        SetRegString("Quillset", "Bibliography Setup", EncodeHex(file).c_str());
+    }
+    // A citation as Insert Citation writes it, visible text "{temporary}".
+    void Cite(long id, const char* temporary)
+    {
+        theWPDocument.WriteCitation(CCitation(CStyledText(("{" + std::string(temporary) + "}").c_str()),
+                                              CRecordKey(id, Database("Computing.lqd").c_str()),
+                                              CStyledText(temporary)));
+    }
+    void Type(const char* text) { theWPAPI.TypeText(text); }
+    // The draft: a citation after text, then two with nothing between them.
+    void OpenDraft()
+    {
+        doc().Load("");
+        doc().name = "C:\\Papers\\A rather long document name.wpd";
+        Type("Machines think ");
+        Cite(2, "Turing, 1950 #2");
+        Type(" and measure ");
+        Cite(3, "Shannon, 1948 #3");
+        Cite(12, "Lamport, 1978 #12");
+        Type(".");
+        host.log.clear();
+        Mark();
+    }
+    void ExpectSheetOk() { driver->Expect(Dialog(std::string(kSheet)).Then([](DialogHandle d) { d.Ok(); })); }
+    std::string Shown() const { return std::regex_replace(host.doc.Render(), std::regex("\\{EAF6:\\d+\\}"), "{C}"); }
+
+    std::unique_ptr<DialogDriver> driver;
+};
+
+TEST_F(GenerateBibliography, CitationsAreRewrittenAndTheListGoesToItsBookmarkInTheRefListStyle)
+{
+    OpenDraft();
+    StoreSetup("Author-Date.lqs");
+    ExpectSheetOk();
+    CmdGenerateBibliography();
+    EXPECT_TRUE(driver->AllSeen());
+    EXPECT_TRUE(driver->MessageBoxes().empty());
+    // The insertion point ends at the list's bookmark.
+    const size_t endPos = doc().pos;
+    const std::string shown = Shown();
+
+    const std::string log = manager->CallLog();
+    const std::regex order(
+        "(.*;)?Format\\.Initialize;Format\\.SetBibliographySetup;(Format\\.AddCitation;){3}Format\\.Format;"
+        "(Format\\.GetFormattedCitation;){3}Format\\.GetBibliography(;.*)?");
+    EXPECT_TRUE(std::regex_match(log, order)) << log;
+
+    const std::vector<CCitation> citations = Citations();
+    ASSERT_EQ(citations.size(), 3u);
+    EXPECT_EQ(citations[0].m_formattedText.GetText(), "(Turing 1950)");
+    EXPECT_EQ(citations[0].m_temporaryText.GetText(), "Turing, 1950 #2");
+    EXPECT_EQ(citations[0].m_record.m_recordId, 2);
+    // The third citation followed the second with nothing between: it joins it.
+    EXPECT_EQ(citations[1].m_formattedText.GetText(), "(Shannon 1948");
+    EXPECT_EQ(citations[2].m_formattedText.GetText(), "; Lamport 1978)");
+
+    const std::string name = "[RefList - C:\\Papers\\A rath]";
+    ASSERT_EQ(doc().bookmarks.count(name), 1u);
+    const auto [from, to] = doc().bookmarks[name];
+    const std::string list = doc().Text(from, to);
+    EXPECT_NE(list.find("Lamport"), std::string::npos) << list;
+    // List order 0: the order of first citation.
+    EXPECT_EQ(list.rfind("Reference List\n1. Turing", 0), 0u) << list;
+    EXPECT_LT(list.find("Shannon"), list.find("Lamport")) << list;
+    EXPECT_NE(shown.find("(Turing 1950)<]{C} and measure [[Citation]>(Shannon 1948<]{C}[[Citation]>; Lamport 1978)<]{C}.\n\n[[RefList]>|Reference List"),
+              std::string::npos) << shown;
+    EXPECT_NE(std::find(doc().styles.begin(), doc().styles.end(), "[RefList]"), doc().styles.end());
+    EXPECT_EQ(endPos, from);
+
+}
+
+TEST_F(GenerateBibliography, CancelInTheSheetAndADocumentWithoutCitationsChangeNothing)
+{
+    struct Case {
+        bool draft;
+        bool cancel;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.cancel);
+        if (c.draft) {
+            OpenDraft();
+        } else {
+            doc().Load("no citations here");
+            Mark();
+        }
+        StoreSetup("Numbered.lqs");
+        const std::string storedSetup = GetReg("Quillset", "Bibliography Setup");
+        const std::string before = Shown();
+        driver->Expect(Dialog(std::string(kSheet)).Then([&](DialogHandle d) { c.cancel ? d.Cancel() : d.Ok(); }));
+        if (!c.draft)
+            driver->Expect(Box(22006).Buttons(MB_OK).Press(IDOK));
+        CmdGenerateBibliography();
+        EXPECT_TRUE(driver->AllSeen());
+        if (c.cancel) {
+            EXPECT_EQ(Shown(), before);
+            EXPECT_EQ(GetReg("Quillset", "Bibliography Setup"), storedSetup);
+            EXPECT_EQ(manager->CallLog().find("Format.SetBibliographySetup"), std::string::npos);
+        }
+        EXPECT_EQ(manager->CallLog().find("Format.AddCitation"), std::string::npos);
+    }
+}
+
+TEST_F(GenerateBibliography, ASecondRunReplacesTheListAndAnEmptyListRemovesItWithItsBookmark)
+{
+    OpenDraft();
+    StoreSetup("Author-Date.lqs");
+    ExpectSheetOk();
+    CmdGenerateBibliography();
+    const std::string first = Shown();
+    const std::string name = "[RefList - C:\\Papers\\A rath]";
+    ASSERT_EQ(doc().bookmarks.count(name), 1u);
+
+    ExpectSheetOk();
+    Mark();
+    CmdGenerateBibliography();
+    EXPECT_EQ(Shown(), first) << "the same list in the same place";
+    for (const std::string& call : CallsSinceMark())
+        EXPECT_NE(call.rfind("168 ", 0), 0u) << "the list's format is set only when it is new";
+
+    manager->SetFault("Format.GetBibliography", "nullbstr");
+    ExpectSheetOk();
+    CmdGenerateBibliography();
+    EXPECT_TRUE(driver->AllSeen());
+    EXPECT_EQ(doc().bookmarks.count(name), 0u);
+    const std::string shown = Shown();
+    EXPECT_EQ(shown.find("Reference List"), std::string::npos) << shown;
+}
+
+TEST_F(GenerateBibliography, AMovedDatabaseIsAskedForOnceAndEveryCitationTakesTheNewPath)
+{
+    doc().Load("");
+    for (long id : {2, 3, 12}) {
+        theWPDocument.WriteCitation(CCitation(CStyledText("{x}"), CRecordKey(id, "C:\\gone\\Computing.lqd"),
+                                              CStyledText("x")));
+        theWPAPI.TypeText(" ");
+    }
+    StoreSetup("Author-Date.lqs");
+    ExpectSheetOk();
+    driver->Expect(Box(22024, {"C:\\gone\\Computing.lqd"}).Buttons(MB_OKCANCEL).Press(IDOK));
+    const std::string computing = Database("Computing.lqd");
+    driver->Expect(FileDialog("Open Database").Then([&](DialogHandle d) { d.ChooseFile(computing); }));
+    CmdGenerateBibliography();
+    EXPECT_TRUE(driver->AllSeen());
+    const std::vector<CCitation> citations = Citations();
+    ASSERT_EQ(citations.size(), 3u);
+    for (const CCitation& citation : citations)
+        EXPECT_EQ(citation.m_record.m_databasePath, computing.c_str());
+    EXPECT_EQ(citations[0].m_formattedText.GetText(), "(Turing 1950)");
+}
+
+TEST_F(GenerateBibliography, AnEditedCitationIsReportedAndCancelStopsWithItSelected)
+{
+    doc().Load("");
+    theWPAPI.TypeText("see ");
+    Cite(2, "Turing, 1950 #2");
+    // The visible text edited by hand: one more character inside the style.
+    ASSERT_EQ(doc().items[5].ch, '{');
+    doc().items.insert(doc().items.begin() + 6, simwp::Element{});
+    doc().items[6].ch = 'X';
+    StoreSetup("Author-Date.lqs");
+    ExpectSheetOk();
+    driver->Expect(Box(22015).Buttons(MB_OKCANCEL).Press(IDCANCEL));
+    CmdGenerateBibliography();
+    EXPECT_TRUE(driver->AllSeen());
+    EXPECT_EQ(manager->CallLog().find("Format.Format"), std::string::npos);
+    EXPECT_EQ(Citations().at(0).m_formattedText.GetText(), "{Turing, 1950 #2}");
+}
+
+TEST(CompareIgnoringWhitespaceTest, WhitespaceAfterACharacterIsSkippedOnBothSides)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int expected;
+    };
+    const Case cases[] = {
+        {"(Smith 1990)", "(Smith 1990)", 0},
+        {"(Smith 1990)", "(Smith\t\r\n 1990)", 0},
+        {"(Smith  1990)", "(Smith1990)", 0},
+        {" (Smith)", "(Smith)", -1},  // leading whitespace counts
+        {"(Smith)", "(Smyth)", -1},
+        {"(Smith)", "(Smith", 1},
+        {"", "", 0},
+        {"\xE9", "e", 1},  // bytes compare unsigned
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompareIgnoringWhitespace(c.a, c.b), c.expected) << c.a << " / " << c.b;
+}
+
+}  // namespace
