@@ -361,6 +361,25 @@ TEST_F(Walks, ScanWithGenerateAfterScanStartsTheBibliographyInsteadOfTheEndMessa
     EXPECT_EQ(GetReg("Quillset", "Generate After Scan"), "1");
 }
 
+TEST_F(Walks, ATermFindingMoreThanFiveHundredRecordsOpensTheNoMatchDialog)
+{
+    theDefaultCitationFormat.Set(1);
+    SetRegString("Quillset", "Default Database", Samples("databases/large/Generated.lqd").c_str());
+    Append("{generated}");
+    driver.Expect(Dialog(kScanDlg).Then(ScanDialog(0)));
+    driver.Expect(Dialog(kNoMatchDlg).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(IDC_IDENTIFYING_TEXT), "generated");
+        d.SetText(IDC_IDENTIFYING_TEXT, "#7");
+        d.Ok();
+    }));
+    driver.Expect(Box(kFinishedDocument).Press(IDOK));
+    CmdScanDocument();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "{#7}");
+    ASSERT_EQ(Citations().size(), 1u);
+    EXPECT_EQ(Citations()[0].m_record.m_recordId, 7);
+}
+
 TEST_F(Walks, ScanOfASelectionConvertsOnlyWhatLiesInside)
 {
     theDefaultCitationFormat.Set(1);
