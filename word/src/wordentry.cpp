@@ -153,30 +153,6 @@ void Collapse(BOOL toStart)
     const long at = toStart ? start : end;
     theWordAPI.SetSelection(at, at);
 }
-
-// Whether the selected match lies inside a field; the selection is the match again after.
-BOOL IsMatchInsideField()
-{
-    long start, end;
-    theWordAPI.GetSelection(start, end);
-    try {
-        BOOL inside = FALSE;
-        theWordAPI.SetSelection(end, end);
-        theWordAPI.Find(g_strFieldFindText, 1, 0, 0, 0, 0, 0, 0, 0);
-        if (theWordAPI.FindFound() && theWordAPI.GetSelEnd() > start) {
-            inside = TRUE;
-        } else {
-            theWordAPI.SetSelection(end, end);
-            theWordAPI.Find(g_strFieldFindText, 0, 0, 0, 0, 0, 0, 0, 0);
-            inside = theWordAPI.FindFound() && theWordAPI.GetSelStart() < end;
-        }
-        theWordAPI.SetSelection(start, end);
-        return inside;
-    } catch (CException*) {
-        RestoreDropping([&] { theWordAPI.SetSelection(start, end); });
-        throw;
-    }
-}
 }  // namespace
 
 void FindUnlinkedCitation(BOOL backwards)

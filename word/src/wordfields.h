@@ -34,6 +34,8 @@ void SetFieldWords(const FIELDWORDS* row);
 void WriteCitationFields(const CCitation& citation);
 BOOL ReadCitationField(CCitation& citation);
 CStyledText EscapeQuoteText(const CStyledText& text);
+// Whether the selected match lies inside a field; the selection is the match again after.
+BOOL IsMatchInsideField();
 
 void ObjectToFieldText(CString& out, CObject& object);
 void EscapeArchiveBytes(CString& out, CMemFile& file);

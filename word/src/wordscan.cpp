@@ -91,28 +91,7 @@ void CWordScanOperation::FindDelimitedText() { theWordAPI.Find(m_strFindText, 0,
 
 BOOL CWordScanOperation::IsInRefList() { return IsSelectionInRefList(); }
 
-BOOL CWordScanOperation::IsInField()
-{
-    long start, end;
-    theWordAPI.GetSelection(start, end);
-    try {
-        BOOL inside = FALSE;
-        CollapseAt(end);
-        theWordAPI.Find(g_strFieldFindText, 1, 0, 0, 0, 0, 0, 0, 0);
-        if (theWordAPI.FindFound() && start < theWordAPI.GetSelEnd()) {
-            inside = TRUE;
-        } else {
-            CollapseAt(end);
-            theWordAPI.Find(g_strFieldFindText, 0, 0, 0, 0, 0, 0, 0, 0);
-            inside = theWordAPI.FindFound() && theWordAPI.GetSelStart() < end;
-        }
-        theWordAPI.SetSelection(start, end);
-        return inside;
-    } catch (CException*) {
-        RestoreDropping([&] { theWordAPI.SetSelection(start, end); });
-        throw;
-    }
-}
+BOOL CWordScanOperation::IsInField() { return IsMatchInsideField(); }
 
 BOOL CWordScanOperation::ProcessItem(int* changed)
 {
