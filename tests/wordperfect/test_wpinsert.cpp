@@ -95,6 +95,37 @@ TEST_F(InsertCitation, ATermWithoutMatchesOpensTheInsertCitationDialog)
     EXPECT_EQ(Shown(), "[[Citation]>{Shannon, 1948 #3}<]{C}|");
 }
 
+TEST_F(InsertCitation, AParagraphMarkEndingTheSelectionIsNotSearchedButIsReplaced)
+{
+    doc().Load("Turing 1950\rnext");
+    Select(0, 12);
+    DialogDriver driver;
+    CmdInsertCitation();
+    EXPECT_TRUE(driver.Shown().empty());
+    EXPECT_EQ(Shown(), "[[Citation]>{Turing, 1950 #2}<]{C}|next");
+}
+
+TEST_F(InsertCitation, ADatabaseChosenInTheDialogBecomesTheDocumentsDefault)
+{
+    const std::string computing = Database("Computing.lqd");
+    theRecentDatabases.Add(computing.c_str());
+    doc().Load("ab");
+    Select(1, 1);
+    DialogDriver driver;
+    driver.Expect(Dialog(kInsertCitationDialog).Then([](DialogHandle d) {
+        d.SetText(1017, "Turing 1950");
+        d.SelectComboText(1032, "Computing");
+        d.Ok();
+    }));
+    CmdInsertCitation();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Shown(), "a[[Citation]>{Turing, 1950 #2}<]{C}|b");
+    EXPECT_EQ(GetReg("Quillset", "Default Database"), computing);
+    CWPDocumentSettings stored;
+    ASSERT_TRUE(theWPDocument.ReadDocumentSettings(stored));
+    EXPECT_EQ(stored.m_strDatabasePath, computing.c_str());
+}
+
 TEST_F(InsertCitation, TermsSeparatedBySemicolonsAreSearchedInOrder)
 {
     doc().Load("Turing 1950;Shannon");

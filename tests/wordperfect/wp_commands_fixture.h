@@ -37,6 +37,8 @@ protected:
         theApp.WriteProfileString(LQ5_SECTION_RECENT_SEARCHES, nullptr, nullptr);
         for (int i = 0; i < theRecentSearches.GetSize(); ++i)
             theRecentSearches[i].Empty();
+        for (int i = 0; i < theRecentDatabases.GetSize(); ++i)
+            theRecentDatabases[i].Empty();
         theDefaultCitationFormat = CProfileInt(LQ5_SECTION_QUILLSET, "Default Citation Format", 0);
         theLastSearch.m_database.Empty();
         theLastSearch.m_text.Empty();
@@ -65,5 +67,6 @@ protected:
     std::string Database(const char* name) const { return manager->Database(name); }
 
     lq5test::RegistrySnapshot m_saved{std::string(lq5test::kProfileKey) + "\\Quillset"};
+    lq5test::RegistrySnapshot m_savedDatabases{std::string(lq5test::kProfileKey) + "\\" LQ5_SECTION_RECENT_DATABASES};
     std::unique_ptr<ManagerSession> manager;
 };
