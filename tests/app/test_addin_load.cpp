@@ -1,6 +1,7 @@
 // Each add-in library loaded and unloaded as its word processor does: the start-up and
 // shut-down steps of its application object, seen from outside.
 #include "regfixture.h"
+#include "winepath.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,6 @@
 using namespace lq5test;
 
 namespace {
-
-std::string WinePath(std::string path)
-{
-    for (char& ch : path)
-        if (ch == '/')
-            ch = '\\';
-    return "Z:" + path;
-}
 
 std::vector<std::string> StoredDatabases()
 {

@@ -9,7 +9,7 @@
 #include "citemgr.h"
 #include "dialogdriver.h"
 #include "hostwindow.h"
-#include "sourcepath.h"
+#include "winepath.h"
 #include "../../platform/styledtext/styledtext.h"
 
 using namespace lq5test;

@@ -10,7 +10,7 @@
 #include "dialogdriver.h"
 #include "identifydlg.h"
 #include "settings.h"
-#include "sourcepath.h"
+#include "winepath.h"
 
 #include <commdlg.h>
 

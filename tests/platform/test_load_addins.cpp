@@ -4,15 +4,10 @@
 
 #include <string>
 
+#include "winepath.h"
+
 namespace {
-// Build paths are Unix paths; Wine reaches them through drive Z:.
-std::string WinePath(std::string path)
-{
-    for (char& ch : path)
-        if (ch == '/')
-            ch = '\\';
-    return "Z:" + path;
-}
+using lq5test::WinePath;
 
 struct AddinCase {
     const char* path;

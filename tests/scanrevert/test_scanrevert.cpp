@@ -10,7 +10,7 @@
 #include "dialogdriver.h"
 #include "scanrevertdlg.h"
 #include "settings.h"
-#include "sourcepath.h"
+#include "winepath.h"
 
 using namespace lq5test;
 

@@ -4,20 +4,14 @@
 
 #include "dialogdriver.h"
 #include "regfixture.h"
+#include "winepath.h"
 
 #include <memory>
 
 #include <string>
 
 namespace {
-
-std::string WinePath(std::string path)
-{
-    for (char& ch : path)
-        if (ch == '/')
-            ch = '\\';
-    return "Z:" + path;
-}
+using lq5test::WinePath;
 
 using AutoOpen = short(__cdecl*)(short);
 using Command = void(__cdecl*)();

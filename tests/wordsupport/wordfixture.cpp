@@ -1,6 +1,6 @@
 #include "wordfixture.h"
 
-#include "sourcepath.h"
+#include "winepath.h"
 #include "wordapi.h"
 #include "wordfields.h"
 
