@@ -212,6 +212,24 @@ TEST_F(GenerateBibliography, AnEditedCitationIsReportedAndCancelStopsWithItSelec
     EXPECT_EQ(Citations().at(0).m_formattedText.GetText(), "{Turing, 1950 #2}");
 }
 
+TEST_F(GenerateBibliography, AnInvisibleCitationTheManagerRefusesIsShownAsItsTemporaryText)
+{
+    doc().Load("");
+    theWPAPI.TypeText("see ");
+    theWPDocument.WriteCitation(
+        CCitation(CStyledText(), CRecordKey(2, Database("Computing.lqd").c_str()), CStyledText("Turing, 1950 #2")));
+    StoreSetup("Author-Date.lqs");
+    manager->SetFault("Format.AddCitation", "dispexc");
+    ExpectSheetOk();
+    // The entry point reports the manager's error with its description.
+    driver->Expect(Box("The citation manager could not complete the request.").Press(IDOK));
+    CmdGenerateBibliography();
+    EXPECT_TRUE(driver->AllSeen());
+    // Made visible in braces, and selected so that the user sees which citation it was.
+    EXPECT_EQ(Shown(), "see |[[Citation]>{Turing, 1950 #2}<]{C}^");
+    EXPECT_EQ(manager->CallLog().find("Format.Format"), std::string::npos);
+}
+
 TEST(CompareIgnoringWhitespaceTest, WhitespaceAfterACharacterIsSkippedOnBothSides)
 {
     struct Case {

@@ -242,9 +242,14 @@ BOOL CWPBibliographyGenerator::AddCitationPass(CCitation& citation)
     } catch (CException*) {
         // The user must be able to see which citation failed, also one that shows nothing.
         if (citation.m_formattedText.IsEmpty()) {
-            citation.m_formattedText = CStyledText("{") + citation.m_temporaryText + CStyledText("}");
-            theWPDocument.ReplaceSelectionWithCitation(citation);
-            theWPDocument.SelectCitationText();
+            // A failure here must not hide the manager's error, which is the one reported.
+            try {
+                citation.m_formattedText = CStyledText("{") + citation.m_temporaryText + CStyledText("}");
+                theWPDocument.ReplaceSelectionWithCitation(citation);
+                theWPDocument.SelectCitationText();
+            } catch (CException* e) {
+                e->Delete();
+            }
         }
         throw;
     }

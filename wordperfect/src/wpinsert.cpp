@@ -167,7 +167,9 @@ void WPRecallLastSearch(CSearchDispatch& search)
 void WPInsertCitations(CSearchDispatch& search, const CRecordKeyArray& keys, const CStringArray& texts)
 {
     CWPEnvironmentSaver saver;
-    for (int i = 0; i < texts.GetSize(); ++i)
+    // The arrays are parallel; a shorter key array is never read past.
+    const int count = std::min(texts.GetSize(), keys.GetSize());
+    for (int i = 0; i < count; ++i)
         theWPDocument.WriteCitation(MakeCitation(search, keys[i], texts[i]));
 }
 
