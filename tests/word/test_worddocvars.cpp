@@ -1,6 +1,6 @@
 // Document variables with their registry fallbacks, the set-up text, and the reference-list
 // bookmark.
-#include "word_fixture.h"
+#include "word_registry_fixture.h"
 
 #include "bibsetup.h"
 #include "regfixture.h"
@@ -47,21 +47,7 @@ private:
 };
 MessageBoxCloser* MessageBoxCloser::s_self = nullptr;
 
-class DocVars : public WordTest {
-protected:
-    void SetUp() override
-    {
-        WordTest::SetUp();
-        m_registry = std::make_unique<lq5test::RegistrySnapshot>(lq5test::kProfileKey);
-        lq5test::DeleteRegSection("Quillset");
-    }
-    void TearDown() override
-    {
-        m_registry.reset();
-        WordTest::TearDown();
-    }
-    std::unique_ptr<lq5test::RegistrySnapshot> m_registry;
-};
+class DocVars : public WordRegistryTest {};
 
 TEST_F(DocVars, DefaultDatabaseComesFromTheDocumentThenTheRegistry)
 {

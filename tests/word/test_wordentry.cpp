@@ -1,5 +1,5 @@
 // The command guard, its preconditions and Find Previous / Next Unlinked Citation.
-#include "word_fixture.h"
+#include "word_registry_fixture.h"
 
 #include "dialogdriver.h"
 #include "regfixture.h"
@@ -11,22 +11,14 @@
 
 namespace {
 
-class Entry : public WordTest {
+class Entry : public WordRegistryTest {
 protected:
     void SetUp() override
     {
-        WordTest::SetUp();
+        WordRegistryTest::SetUp();
         const FIELDWORDS english = {"", "QUOTE \"\"", "^d QUOTE", "ADDIN LORVANE", "^d ADDIN", "^d"};
         SetFieldWords(&english);
-        m_registry = std::make_unique<lq5test::RegistrySnapshot>(lq5test::kProfileKey);
-        lq5test::DeleteRegSection("Quillset");
     }
-    void TearDown() override
-    {
-        m_registry.reset();
-        WordTest::TearDown();
-    }
-    std::unique_ptr<lq5test::RegistrySnapshot> m_registry;
     std::string Selected() const
     {
         const auto& s = host.doc.Cur();
