@@ -2,6 +2,7 @@
 #pragma once
 
 #include "afx.h"
+#include "styledtext.h"
 
 #include <initializer_list>
 #include <string>
@@ -68,3 +69,13 @@ inline Bytes Face(const char* name)
 
 inline Bytes U16(WORD v) { return {BYTE(v), BYTE(v >> 8)}; }
 inline Bytes U32(DWORD v) { return {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)}; }
+
+// A styled text of the given runs.
+inline CStyledText Styled(const char* text, std::initializer_list<CStyleRun> runs)
+{
+    CStyledText st;
+    st.m_text = text;
+    for (const CStyleRun& run : runs)
+        st.m_runs.Add(run);
+    return st;
+}

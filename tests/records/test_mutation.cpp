@@ -140,15 +140,6 @@ Bytes Seed(T record)
     return StoreBytes(record);
 }
 
-CStyledText Styled(const char* text, std::initializer_list<CStyleRun> runs)
-{
-    CStyledText st;
-    st.m_text = text;
-    for (const CStyleRun& run : runs)
-        st.m_runs.Add(run);
-    return st;
-}
-
 CStyleRun MakeRun(int length, WORD style, const char* face, WORD points, BYTE charset = 0, BYTE kind = 0)
 {
     CStyleRun run{};

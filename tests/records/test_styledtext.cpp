@@ -12,15 +12,6 @@ CStyleRun MakeRun(int length, WORD style = 0, const char* face = "", BYTE charse
     return run.Set(style, points, face, length, charset, kind);
 }
 
-CStyledText Styled(const char* text, std::initializer_list<CStyleRun> runs)
-{
-    CStyledText st;
-    st.m_text = text;
-    for (const CStyleRun& run : runs)
-        st.m_runs.Add(run);
-    return st;
-}
-
 // "length:style:face:kind:charset" per run, for compact comparisons.
 std::string Describe(const CStyleRunArray& runs)
 {
