@@ -84,6 +84,13 @@ int CopyChars(char* out, const char* from, int length, int room)
 
 int Finish(char* key) { return int(strlen(key)) + 1; }
 
+// The match list's language key of a text, case left out; answers its size with the end.
+int MakeTextKey(char* key, int size, const char* text)
+{
+    MatchListSortLanguage().MakeSortKey(key, size, text, textKeyFlags);
+    return Finish(key);
+}
+
 void MakeLeadByteText(char (&out)[leadByteTextSize], const CSortColumnText& column)
 {
     StyledTextToLeadByteText(out, leadByteTextSize, column);
@@ -236,8 +243,7 @@ int MakeRefIdSortKey(char* key, const CSortColumnText& column, int size)
     }
     char text[leadByteTextSize];
     MakeLeadByteText(text, column);
-    MatchListSortLanguage().MakeSortKey(key, size, text, textKeyFlags);
-    return Finish(key);
+    return MakeTextKey(key, size, text);
 }
 
 int MakeAuthorSortKey(char* key, const CSortColumnText& column, int size)
@@ -286,8 +292,7 @@ int MakeAuthorSortKey(char* key, const CSortColumnText& column, int size)
         used += nameLength;
     }
     work[used] = 0;
-    MatchListSortLanguage().MakeSortKey(key, size, work, textKeyFlags);
-    return Finish(key);
+    return MakeTextKey(key, size, work);
 }
 
 int MakeTitleSortKey(char* key, const CSortColumnText& column, int size)
@@ -318,8 +323,7 @@ int MakeTitleSortKey(char* key, const CSortColumnText& column, int size)
         used += CopyChars(work + used, text + start, end - start, workSize - used - 1);
     }
     work[used] = 0;
-    MatchListSortLanguage().MakeSortKey(key, size, work, textKeyFlags);
-    return Finish(key);
+    return MakeTextKey(key, size, work);
 }
 
 int MakeDateSortKey(char* key, const CSortColumnText& column, int size)
