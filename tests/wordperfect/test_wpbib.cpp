@@ -230,6 +230,52 @@ TEST_F(GenerateBibliography, AnInvisibleCitationTheManagerRefusesIsShownAsItsTem
     EXPECT_EQ(manager->CallLog().find("Format.Format"), std::string::npos);
 }
 
+TEST_F(GenerateBibliography, TheListsBookmarkIsNamedAfterTheDocumentAndAnOlderOneIsRenamed)
+{
+    struct Case {
+        const char* documentName;
+        bool olderBookmark;  // the document holds the bookmark "RefList" of older versions
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", false, "[RefList - Document1]"},
+        {"Short.wpd", true, "[RefList - Short.wpd]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        OpenDraft();
+        doc().name = c.documentName;
+        if (c.olderBookmark) {
+            theWPAPI.TypeText("\n\nold list");
+            doc().bookmarks["RefList"] = {doc().items.size() - 8, doc().items.size()};
+        }
+        StoreSetup("Author-Date.lqs");
+        ExpectSheetOk();
+        CmdGenerateBibliography();
+        EXPECT_TRUE(driver->AllSeen());
+        EXPECT_EQ(doc().bookmarks.count("RefList"), 0u);
+        ASSERT_EQ(doc().bookmarks.count(c.expected), 1u);
+        const auto [from, to] = doc().bookmarks[c.expected];
+        EXPECT_EQ(doc().Text(from, to).rfind("Reference List\n1. Turing", 0), 0u);
+        EXPECT_EQ(Shown().find("old list"), std::string::npos) << "the older list is replaced";
+    }
+}
+
+TEST_F(GenerateBibliography, StopInTheBusyDialogEndsTheWalkWithNothingFormatted)
+{
+    OpenDraft();
+    const std::string before = Shown();
+    StoreSetup("Author-Date.lqs");
+    driver.reset();
+    DialogDriver stopper;
+    stopper.Expect(Dialog(std::string(kSheet)).Then([](DialogHandle d) { d.Ok(); }));
+    stopper.Expect(Dialog(kBusyDialog).Then([](DialogHandle d) { d.Cancel(); }));
+    CmdGenerateBibliography();
+    EXPECT_TRUE(stopper.AllSeen());
+    EXPECT_EQ(manager->CallLog().find("Format.Format"), std::string::npos);
+    EXPECT_EQ(doc().bookmarks.count("[RefList - C:\\Papers\\A rath]"), 0u);
+}
+
 TEST(CompareIgnoringWhitespaceTest, WhitespaceAfterACharacterIsSkippedOnBothSides)
 {
     struct Case {
