@@ -6,6 +6,7 @@
 #include "dialogdriver.h"
 #include "regfixture.h"
 
+#include <cstdio>
 #include <cstring>
 
 #ifndef LQ5_WP_SHARED_SET
@@ -171,47 +172,70 @@ TEST_F(Handler, TheSharedCodeOfEachVersionIsBound)
     m_connected = false;
 }
 
+struct CommandTexts {
+    const char* name;
+    const char* menuText;
+    const char* shortText;
+    const char* description;
+};
+
+// Registration order; the popup first.
+const CommandTexts kRegistered[] = {
+    {"Lorvane5.Qset", "&Lorvane 5", "&Lorvane 5", "Manage in-text citations and reference lists"},
+    {"Lorvane5.InsertCitation", "&Insert Citation", "Insert Citation",
+     "Inserts an in-text citation at the current cursor position"},
+    {"Lorvane5.RecallLastSearch", "Recall &Last Search", "Recall Last Search", "Display the last search results"},
+    {"Lorvane5.InsertMarked", "Insert &Marked Records", "Insert Marked Records",
+     "Inserts an in-text citation for each marked record"},
+    {"Lorvane5.ScanDocument", "&Scan Document", "Scan Document",
+     "Scan the active document, converting delimited text to in-text citations"},
+    {"Lorvane5.GenerateBibliography", "&Generate Bibliography", "Generate Bibliography",
+     "Adds a bibliography to the end of the document and updates each in-text citation accordingly"},
+    // Each find command is described by its own direction's text.
+    {"Lorvane5.PrevUnlinked", "Find &Previous Unlinked Citation", "Find Previous Unlinked Citation",
+     "Find the previous unlinked citation"},
+    {"Lorvane5.NextUnlinked", "Find &Next Unlinked Citation", "Find Next Unlinked Citation",
+     "Find the next unlinked citation"},
+    {"Lorvane5.UnformatCitations", "&Unformat Citations", "Unformat Citations",
+     "Displays all in-text citations as unformatted text"},
+    {"Lorvane5.ReverttoOriginalText", "&Revert to Original Text", "Revert to Original Text",
+     "Converts in-text citations to plain text"},
+    {"Lorvane5.Help", "&Help", "Help", "Displays the online documentation."},
+};
+constexpr int kRegisteredCount = int(sizeof kRegistered / sizeof kRegistered[0]);
+
 TEST_F(Handler, CommandsAreRegisteredUnderWordPerfectsAtomAndGetTemporaryIds)
 {
     ASSERT_EQ(Connect(10), 1u);
     const simwp::SharedState& s = *host.shared;
-    // The popup and the commands built so far; the others join as their bodies are built.
-    const char* const names[] = {"Lorvane5.Qset", "Lorvane5.PrevUnlinked", "Lorvane5.NextUnlinked", "Lorvane5.Help"};
-    ASSERT_EQ(s.entryCount, 4);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(Text(s.entries[i].name), names[i]);
+    ASSERT_EQ(s.entryCount, kRegisteredCount);
+    ASSERT_EQ(s.thetaCount, kRegisteredCount);
+    for (int i = 0; i < kRegisteredCount; ++i) {
+        const CommandTexts& row = kRegistered[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Text(s.entries[i].name), row.name);
         EXPECT_EQ(s.entries[i].atom, DWORD(host.atom));
-    }
-
-    ASSERT_EQ(s.thetaCount, 4);
-    const simwp::SharedTheta& popup = s.thetas[0];
-    EXPECT_EQ(Text(popup.menuText), "&Lorvane 5");
-    EXPECT_EQ(Text(popup.shortText), "&Lorvane 5");
-    EXPECT_EQ(Text(popup.description), "Manage in-text citations and reference lists");
-    EXPECT_EQ(popup.style, 0u);
-    EXPECT_EQ(popup.bitmap, nullptr);
-    const simwp::SharedTheta& previous = s.thetas[1];
-    EXPECT_EQ(Text(previous.menuText), "Find &Previous Unlinked Citation");
-    EXPECT_EQ(Text(previous.shortText), "Find Previous Unlinked Citation");
-    EXPECT_EQ(Text(previous.description), "Find the previous unlinked citation");
-    EXPECT_EQ(Text(s.thetas[2].description), "Find the next unlinked citation");
-    EXPECT_EQ(previous.style, 6u);
-    EXPECT_NE(previous.bitmap, nullptr) << "bitmap 140 of the library";
-    const simwp::SharedTheta& help = s.thetas[3];
-    EXPECT_EQ(Text(help.menuText), "&Help");
-    EXPECT_EQ(Text(help.shortText), "Help");
-    EXPECT_EQ(Text(help.description), "Displays the online documentation.");
-    EXPECT_EQ(help.style, 6u);
-    EXPECT_NE(help.bitmap, nullptr) << "bitmap 134 of the library";
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(s.thetas[i].otherArgs, 0u);
-        EXPECT_TRUE(s.thetas[i].destroyed) << "WordPerfect keeps its own copy once it has an id";
+        EXPECT_EQ(s.entries[i].id, 0xD000 + i);
+        EXPECT_EQ(Id(row.name), 0xD000 + i);
+        const simwp::SharedTheta& theta = s.thetas[i];
+        EXPECT_EQ(Text(theta.menuText), row.menuText);
+        EXPECT_EQ(Text(theta.shortText), row.shortText);
+        EXPECT_EQ(Text(theta.description), row.description);
+        EXPECT_EQ(theta.style, i == 0 ? 0u : 6u);
+        if (i == 0)
+            EXPECT_EQ(theta.bitmap, nullptr) << "the popup has no bitmap";
+        else
+            EXPECT_NE(theta.bitmap, nullptr) << "the command's bitmap of the library";
+        EXPECT_EQ(theta.otherArgs, 0u);
+        EXPECT_TRUE(theta.destroyed) << "WordPerfect keeps its own copy once it has an id";
     }
     const std::string atom = std::to_string(host.atom);
-    std::vector<std::string> expected = {"WpidThetaCreate style=0 bitmap=0", "WpidDynaThetaAdd atom=" + atom,
-                                         "WpidDynaThetaListGetTempID atom=" + atom + " -> D000", "WpidThetaDestroy"};
-    for (const char* id : {"D001", "D002", "D003"}) {
-        expected.insert(expected.end(), {"WpidThetaCreate style=6 bitmap=1", "WpidDynaThetaAdd atom=" + atom,
+    std::vector<std::string> expected;
+    for (int i = 0; i < kRegisteredCount; ++i) {
+        char id[8];
+        snprintf(id, sizeof id, "D%03X", i);
+        expected.insert(expected.end(), {i == 0 ? "WpidThetaCreate style=0 bitmap=0" : "WpidThetaCreate style=6 bitmap=1",
+                                         "WpidDynaThetaAdd atom=" + atom,
                                          "WpidDynaThetaListGetTempID atom=" + atom + " -> " + id,
                                          "WpidThetaDestroy"});
     }
@@ -225,8 +249,13 @@ TEST_F(Handler, AFailedRegistrationKeepsItsIdAndItsCommandObject)
     host.Reset();
     m_connected = true;
     ASSERT_EQ(host.Connect(handler), 1u);
-    EXPECT_EQ(host.shared->entries[3].id, 0xD408);
-    EXPECT_FALSE(host.shared->thetas[3].destroyed);
+    ASSERT_EQ(host.shared->entryCount, kRegisteredCount);
+    EXPECT_EQ(Text(host.shared->entries[10].name), "Lorvane5.Help");
+    EXPECT_EQ(host.shared->entries[10].id, 0xD408);
+    EXPECT_FALSE(host.shared->thetas[10].destroyed);
+    EXPECT_EQ(Id("Lorvane5.Help"), 0xD408);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(host.shared->thetas[i].destroyed) << kRegistered[i].name;
     EXPECT_TRUE(driver.Shown().empty()) << "not reported";
 }
 
@@ -237,8 +266,9 @@ TEST_F(Handler, ACommandObjectThatCannotBeMadeIsNotAdded)
     host.Reset();
     m_connected = true;
     ASSERT_EQ(host.Connect(handler), 1u);
-    ASSERT_EQ(host.shared->entryCount, 3) << "all but the popup were added";
-    EXPECT_EQ(Text(host.shared->entries[0].name), "Lorvane5.PrevUnlinked");
+    ASSERT_EQ(host.shared->entryCount, kRegisteredCount - 1) << "all but the popup were added";
+    for (int i = 0; i < kRegisteredCount - 1; ++i)
+        EXPECT_EQ(Text(host.shared->entries[i].name), kRegistered[i + 1].name);
 }
 
 TEST_F(Handler, MissingSharedCodeIsReportedAndNothingIsRegistered)
@@ -256,19 +286,31 @@ TEST_F(Handler, TheMenuNotificationBuildsThePopupOnce)
     BYTE record[16] = {};
     EXPECT_EQ(host.Notify(61196, {{'I', uint32_t(uintptr_t(record))}}), 0u);
     const simwp::SharedState& s = *host.shared;
-    const DWORD popup = Id("Lorvane5.Qset"), help = Id("Lorvane5.Help");
-    const DWORD previous = Id("Lorvane5.PrevUnlinked"), next = Id("Lorvane5.NextUnlinked");
-    ASSERT_EQ(s.menuCount, 7);
+    const DWORD popup = Id("Lorvane5.Qset");
+    ASSERT_EQ(s.menuCount, 15);
     EXPECT_TRUE(s.menu[0].createPopup);
     EXPECT_EQ(s.menu[0].popupId, popup);
     EXPECT_EQ(s.menu[0].flags, 0x10u);
     struct Item {
         DWORD popupId, flags, position, commandId;
     };
-    // The first group has no command yet: no separator before the second.
-    const Item items[] = {{popup, 0x400, 0, previous}, {popup, 0x400, 1, next}, {popup, 0xC00, 2, 0},
-                          {popup, 0x400, 3, help},     {0xA612, 0x410, 0, popup}, {0xA612, 0xC00, 1, 0}};
-    for (int i = 0; i < 6; ++i) {
+    const Item items[] = {
+        {popup, 0x400, 0, Id("Lorvane5.InsertCitation")},
+        {popup, 0x400, 1, Id("Lorvane5.InsertMarked")},
+        {popup, 0x400, 2, Id("Lorvane5.RecallLastSearch")},
+        {popup, 0x400, 3, Id("Lorvane5.ScanDocument")},
+        {popup, 0x400, 4, Id("Lorvane5.GenerateBibliography")},
+        {popup, 0xC00, 5, 0},
+        {popup, 0x400, 6, Id("Lorvane5.PrevUnlinked")},
+        {popup, 0x400, 7, Id("Lorvane5.NextUnlinked")},
+        {popup, 0x400, 8, Id("Lorvane5.UnformatCitations")},
+        {popup, 0x400, 9, Id("Lorvane5.ReverttoOriginalText")},
+        {popup, 0xC00, 10, 0},
+        {popup, 0x400, 11, Id("Lorvane5.Help")},
+        {0xA612, 0x410, 0, popup},
+        {0xA612, 0xC00, 1, 0},
+    };
+    for (int i = 0; i < 14; ++i) {
         SCOPED_TRACE(i);
         const simwp::SharedMenuCall& call = s.menu[i + 1];
         EXPECT_FALSE(call.createPopup);
@@ -284,7 +326,7 @@ TEST_F(Handler, TheMenuNotificationBuildsThePopupOnce)
     const uint32_t noPopup = 0x20000000;
     memcpy(record + 8, &noPopup, 4);
     EXPECT_EQ(host.Notify(61196, {{'I', uint32_t(uintptr_t(record))}}), 0u);
-    EXPECT_EQ(s.menuCount, 7);
+    EXPECT_EQ(s.menuCount, 15);
 }
 
 struct RouteRow {
@@ -340,6 +382,61 @@ TEST_F(Handler, EnableAnswers)
     EXPECT_EQ(host.Validate(Id("Lorvane5.Qset")), 0u);
     EXPECT_EQ(host.Validate(4711), 0u);
     EXPECT_TRUE(host.log.empty()) << "Help is enabled without asking WordPerfect";
+}
+
+struct EnableRow {
+    long token49203, token49193, token49194;
+    DWORD insert;  // Insert Citation, Insert Marked Records
+    std::vector<uint16_t> insertAsks;
+    DWORD document;  // Scan, Generate Bibliography, Unformat, Revert
+    std::vector<uint16_t> documentAsks;
+};
+
+TEST_F(Handler, TheDocumentCommandsAreEnabledByWordPerfectsState)
+{
+    ASSERT_EQ(Connect(10), 1u);
+    const EnableRow rows[] = {
+        {0, 0, 1, 1, {49203, 49194}, 1, {49203, 49193, 49194}},
+        {1, 0, 1, 0x20000, {49203}, 0x20000, {49203}},
+        {0, 1, 1, 1, {49203, 49194}, 0x20000, {49203, 49193}},
+        {0, 0, 0, 0x20000, {49203, 49194}, 0x20000, {49203, 49193, 49194}},
+        {1, 1, 0, 0x20000, {49203}, 0x20000, {49203}},
+    };
+    const char* const insertCommands[] = {"Lorvane5.InsertCitation", "Lorvane5.InsertMarked"};
+    const char* const documentCommands[] = {"Lorvane5.ScanDocument", "Lorvane5.GenerateBibliography",
+                                            "Lorvane5.UnformatCitations", "Lorvane5.ReverttoOriginalText"};
+    auto asked = [this] {
+        std::vector<uint16_t> tokens;
+        for (const auto& call : host.log)
+            tokens.push_back(call.token);
+        host.log.clear();
+        return tokens;
+    };
+    for (const EnableRow& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.token49203 << "/" << row.token49193 << "/" << row.token49194);
+        host.doc.token49203 = row.token49203;
+        host.doc.token49193 = row.token49193;
+        host.doc.token49194 = row.token49194;
+        host.log.clear();
+        for (const char* name : insertCommands) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(host.Validate(Id(name)), row.insert);
+            EXPECT_EQ(asked(), row.insertAsks);
+        }
+        for (const char* name : documentCommands) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(host.Validate(Id(name)), row.document);
+            EXPECT_EQ(asked(), row.documentAsks);
+        }
+        // No answer for these, whatever WordPerfect's state.
+        for (const char* name : {"Lorvane5.RecallLastSearch", "Lorvane5.PrevUnlinked", "Lorvane5.NextUnlinked"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(host.Validate(Id(name)), 0u);
+            EXPECT_TRUE(asked().empty());
+        }
+        EXPECT_EQ(host.Validate(Id("Lorvane5.Help")), 1u);
+        EXPECT_TRUE(asked().empty());
+    }
 }
 
 TEST_F(Handler, ExitFreesTheSharedCodeAndKeepsTheStringLibrary)

@@ -30,24 +30,23 @@ BOOL g_codeBound = FALSE;
 struct CommandRow {
     const char* name;
     UINT menuText, shortText, description, bitmap;
-    // The command's body; a command without one is not registered yet.
+    // The command's body; none for the popup.
     void (*entry)();
 };
 
-// Registration order. Commands whose bodies are not built are left unregistered: WordPerfect
-// never shows them and never sends their ids.
+// Registration order: the popup, then the ten commands.
 const CommandRow kCommands[wpcCount] = {
     {"Lorvane5.Qset", 30, 30, 31, 0, nullptr},
-    {"Lorvane5.InsertCitation", 16, 37, 17, IDB_WP_INSERT_CITATION, nullptr},
-    {"Lorvane5.RecallLastSearch", 33, 48, 34, IDB_WP_RECALL_LAST_SEARCH, nullptr},
-    {"Lorvane5.InsertMarked", 24, 41, 25, IDB_WP_INSERT_MARKED, nullptr},
-    {"Lorvane5.ScanDocument", 18, 38, 19, IDB_WP_SCAN_DOCUMENT, nullptr},
-    {"Lorvane5.GenerateBibliography", 26, 42, 27, IDB_WP_GENERATE_BIBLIOGRAPHY, nullptr},
+    {"Lorvane5.InsertCitation", 16, 37, 17, IDB_WP_INSERT_CITATION, &CmdInsertCitation},
+    {"Lorvane5.RecallLastSearch", 33, 48, 34, IDB_WP_RECALL_LAST_SEARCH, &CmdRecallLastSearch},
+    {"Lorvane5.InsertMarked", 24, 41, 25, IDB_WP_INSERT_MARKED, &CmdInsertMarked},
+    {"Lorvane5.ScanDocument", 18, 38, 19, IDB_WP_SCAN_DOCUMENT, &CmdScanDocument},
+    {"Lorvane5.GenerateBibliography", 26, 42, 27, IDB_WP_GENERATE_BIBLIOGRAPHY, &CmdGenerateBibliography},
     // Each find command is described by its own direction's text.
     {"Lorvane5.PrevUnlinked", 44, 52, 45, IDB_WP_PREV_UNLINKED, &CmdPrevUnlinked},
     {"Lorvane5.NextUnlinked", 46, 49, 47, IDB_WP_NEXT_UNLINKED, &CmdNextUnlinked},
-    {"Lorvane5.UnformatCitations", 20, 39, 21, IDB_WP_UNFORMAT_CITATIONS, nullptr},
-    {"Lorvane5.ReverttoOriginalText", 22, 40, 23, IDB_WP_REVERT, nullptr},
+    {"Lorvane5.UnformatCitations", 20, 39, 21, IDB_WP_UNFORMAT_CITATIONS, &CmdUnformatCitations},
+    {"Lorvane5.ReverttoOriginalText", 22, 40, 23, IDB_WP_REVERT, &CmdRevertToOriginalText},
     {"Lorvane5.Help", 28, 43, 29, IDB_WP_HELP, &CmdHelp},
 };
 
