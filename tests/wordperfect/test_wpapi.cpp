@@ -1,6 +1,6 @@
 // The product commands through the simulated WordPerfect: every catalogue method against the
 // host's strict check, the status rules, WPAPIException and the string conversions.
-#include "wp_fixture.h"
+#include "wp_linked.h"
 
 #include "addinapp.h"
 #include "afxwin.h"
@@ -11,20 +11,6 @@
 #include <functional>
 
 namespace {
-
-simwp::Handler LinkedHandler()
-{
-    simwp::Handler h;
-    h.module = GetModuleHandleA(nullptr);
-    h.Version = &TPHVersion;
-    h.Compatibility = &TPHCompatibility;
-    h.TimeStamp = &TPHTimeStamp;
-    h.Entry = &TPHEntry;
-    h.Exit = &TPHExit;
-    h.HandleTokenValReturn = &TPHHandleTokenValReturn;
-    h.ValidateToken = &TPHValidateToken;
-    return h;
-}
 
 class Api : public WPTest {
 protected:

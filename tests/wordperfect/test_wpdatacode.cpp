@@ -1,6 +1,6 @@
 // Hidden data codes through the simulated WordPerfect: written by product command (8 and
 // later) or as a pasted fragment (7), found, copied and read back.
-#include "wp_fixture.h"
+#include "wp_linked.h"
 
 #include "wpapi.h"
 #include "wpdatacode.h"
@@ -14,20 +14,6 @@
 #include <atomic>
 
 namespace {
-
-simwp::Handler LinkedHandler()
-{
-    simwp::Handler h;
-    h.module = GetModuleHandleA(nullptr);
-    h.Version = &TPHVersion;
-    h.Compatibility = &TPHCompatibility;
-    h.TimeStamp = &TPHTimeStamp;
-    h.Entry = &TPHEntry;
-    h.Exit = &TPHExit;
-    h.HandleTokenValReturn = &TPHHandleTokenValReturn;
-    h.ValidateToken = &TPHValidateToken;
-    return h;
-}
 
 class DataCode : public WPTest {
 protected:
