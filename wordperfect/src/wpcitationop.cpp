@@ -70,7 +70,7 @@ BOOL CWPCitationOperation::ProcessDocument() { return WalkCitations(TRUE); }
 
 BOOL CWPCitationOperation::ProcessSelection() { return WalkCitations(FALSE); }
 
-BOOL CWPCitationOperation::WalkCitations(BOOL wholeDocument)
+BOOL CWPCitationOperation::StartWalk(BOOL wholeDocument)
 {
     m_nCount = 0;
     if (!m_busy.Create())
@@ -79,6 +79,13 @@ BOOL CWPCitationOperation::WalkCitations(BOOL wholeDocument)
     if (wholeDocument)
         theWPDocument.MoveToDocumentStart();
     theWPAPI.SetFindInSelection(!wholeDocument);
+    return TRUE;
+}
+
+BOOL CWPCitationOperation::WalkCitations(BOOL wholeDocument)
+{
+    if (!StartWalk(wholeDocument))
+        return FALSE;
     for (;;) {
         CCitation citation;
         try {

@@ -32,6 +32,9 @@ public:
 protected:
     // Between two items: the running count, and whether Stop was pressed.
     BOOL ShowProgress();
+    // Opens the busy dialog and sets the walk's range: the document from its start, or the
+    // selection. FALSE when the dialog cannot be made.
+    BOOL StartWalk(BOOL wholeDocument);
 
     int m_nCount = 0;
     CString m_strStatusText;

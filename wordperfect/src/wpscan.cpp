@@ -99,13 +99,8 @@ BOOL CWPScanOperation::ProcessSelection() { return WalkDelimitedTexts(FALSE); }
 
 BOOL CWPScanOperation::WalkDelimitedTexts(BOOL wholeDocument)
 {
-    m_nCount = 0;
-    if (!m_busy.Create())
+    if (!StartWalk(wholeDocument))
         return FALSE;
-    m_busy.SetStatus(m_strStatusText);
-    if (wholeDocument)
-        theWPDocument.MoveToDocumentStart();
-    theWPAPI.SetFindInSelection(!wholeDocument);
     while (theWPDocument.FindText(m_strLeftDelimiter, FALSE) &&
            theWPDocument.FindText(m_strRightDelimiter, TRUE)) {
         CString text;
