@@ -3,6 +3,7 @@
 #include "addinapp.h"
 #include "afxwin.h"
 #include "dialogdriver.h"
+#include "helpengine.h"
 #include "hostwindow.h"
 #include "regfixture.h"
 
@@ -148,42 +149,7 @@ TEST(AppReports, AFailureWhileReportingIsDropped)
 
 // --- Help ---
 
-// Stands in for the help engine's window, which WinHelp finds by its class and sends the
-// request to.
-struct HelpEngine {
-    static inline UINT command = 0;
-    static inline std::string file;
-    static inline LRESULT answer = TRUE;
-
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message == WM_COPYDATA) {
-            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-            const auto* bytes = static_cast<const BYTE*>(data->lpData);
-            command = *reinterpret_cast<const WORD*>(bytes + 2);
-            const WORD fileOffset = *reinterpret_cast<const WORD*>(bytes + 12);
-            file = fileOffset ? reinterpret_cast<const char*>(bytes + fileOffset) : "";
-            return answer;
-        }
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-
-    HelpEngine()
-    {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "MS_WINHELP";
-        RegisterClassA(&wc);
-        hwnd = CreateWindowExA(0, "MS_WINHELP", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
-        command = 0;
-        file.clear();
-        answer = TRUE;
-    }
-    ~HelpEngine() { DestroyWindow(hwnd); }
-    HWND hwnd;
-};
+using lq5test::HelpEngine;
 
 class Help : public AppWithProgramPath {};
 

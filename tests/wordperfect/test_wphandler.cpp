@@ -4,6 +4,7 @@
 #include "wp_fixture.h"
 
 #include "dialogdriver.h"
+#include "helpengine.h"
 #include "regfixture.h"
 
 #include <cstdio>
@@ -63,32 +64,7 @@ protected:
 HMODULE Handler::s_module = nullptr;
 lq5test::RegistrySnapshot* Handler::s_registry = nullptr;
 
-// Stands in for the help engine's window, which WinHelp finds by its class.
-struct HelpEngine {
-    static inline UINT command = 0;
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message == WM_COPYDATA) {
-            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-            command = *reinterpret_cast<const WORD*>(static_cast<const BYTE*>(data->lpData) + 2);
-            return TRUE;
-        }
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
-    HelpEngine()
-    {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "MS_WINHELP";
-        RegisterClassA(&wc);
-        hwnd = CreateWindowExA(0, "MS_WINHELP", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                               GetModuleHandleA(nullptr), nullptr);
-        command = 0;
-    }
-    ~HelpEngine() { DestroyWindow(hwnd); }
-    HWND hwnd;
-};
+using lq5test::HelpEngine;
 
 #ifndef LQ5_WP_MISSING_FUNCTION
 
