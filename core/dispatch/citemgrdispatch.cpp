@@ -1,5 +1,7 @@
 #include "citemgrdispatch.h"
 
+#include "identifying_text.h"
+
 #include <cstring>
 
 void CheckHResult(HRESULT hr)
@@ -130,35 +132,30 @@ BOOL ExtractQuotedField(CString& field, const char* text, int n, char delimiter)
     field.Empty();
     if (!text)
         return FALSE;
-    // The end of the field that starts at p: the next delimiter outside quotes, or the NUL.
-    auto fieldEnd = [delimiter](const unsigned char* p) {
-        while (*p && *p != BYTE(delimiter)) {
-            unsigned char close = 0;
-            switch (*p) {
-            case 0x22: close = 0x22; break;
-            case 0x27: close = 0x27; break;
-            case 0x91: close = 0x92; break;
-            case 0x93: close = 0x94; break;
-            }
-            ++p;
-            if (close) {
-                while (*p && *p != close)
-                    ++p;
-                if (*p)
+    const int length = int(strlen(text));
+    // The end of the field that starts at begin: the next delimiter outside quotes, or the end.
+    auto fieldEnd = [text, length, delimiter](int begin) {
+        int p = begin;
+        while (p < length && text[p] != delimiter) {
+            const char close = char(ClosingQuoteOf(BYTE(text[p])));
+            if (close && CanOpenQuote(text, begin, p)) {
+                ++p;
+                while (p < length && (text[p] != close || !CanCloseQuote(text, length, p)))
                     ++p;
             }
+            if (p < length)
+                ++p;
         }
         return p;
     };
-    auto p = reinterpret_cast<const unsigned char*>(text);
+    int p = 0;
     for (int i = 0; i < n; ++i) {
         p = fieldEnd(p);
-        if (!*p)
+        if (p >= length)
             return FALSE;
         ++p;  // past the delimiter
     }
-    const unsigned char* end = fieldEnd(p);
-    field = CString(reinterpret_cast<const char*>(p), int(end - p));
+    field = CString(text + p, fieldEnd(p) - p);
     return TRUE;
 }
 

@@ -148,6 +148,12 @@ void CRecentStringList::FillCombo(HWND combo) const
     InvalidateRect(combo, nullptr, TRUE);
 }
 
+void AddRecentDatabase(const char* path)
+{
+    if (path && *path)
+        theRecentDatabases.Add(path);
+}
+
 void ReadRecentDatabases()
 {
     theRecentDatabases.ReadList();

@@ -499,4 +499,43 @@ TEST_F(SelectMatchingRecord, SplitterBarHidesThePreviewAndTheHeightsAreKept)
     });
 }
 
+// While the bar is dragged, the keys a user presses are the splitter's, not the dialog's: Down
+// moves the bar, Enter ends the drag with the change and Esc without; the dialog stays open.
+TEST_F(SelectMatchingRecord, KeysWhileDraggingTheBarMoveTheBarNotTheDialog)
+{
+    const INT_PTR result = Run([&](CSelectMatchingRecordDlg& dlg, Hand& hand, DialogHandle d) {
+        HWND s = dlg.m_splitter.m_hWnd;
+        auto rowHeight = [&] {
+            int cur, min;
+            dlg.m_splitter.GetRowInfo(0, cur, min);
+            return cur;
+        };
+        auto pressOnBar = [&] {
+            const int y = dlg.m_splitter.GetBorderY() + rowHeight() + 2;
+            SendMessageA(s, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, y));
+            ASSERT_TRUE(dlg.m_splitter.IsTracking());
+        };
+        const int before = rowHeight();
+        pressOnBar();
+        PressKey(d, GetFocus(), VK_DOWN);
+        EXPECT_TRUE(dlg.m_splitter.IsTracking());
+        EXPECT_EQ(GetFocus(), s);
+        PressKey(d, GetFocus(), VK_RETURN);
+        ASSERT_TRUE(d.IsOpen());
+        EXPECT_FALSE(dlg.m_splitter.IsTracking());
+        EXPECT_EQ(rowHeight(), before + 16);
+
+        pressOnBar();
+        PressKey(d, GetFocus(), VK_DOWN);
+        PressKey(d, GetFocus(), VK_ESCAPE);
+        ASSERT_TRUE(d.IsOpen());
+        EXPECT_FALSE(dlg.m_splitter.IsTracking());
+        EXPECT_EQ(rowHeight(), before + 16);
+        SendMessageA(s, WM_LBUTTONUP, 0, 0);
+        d.Cancel();
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(m_dlg->m_chosenKeys.GetSize(), 0);
+}
+
 }  // namespace
