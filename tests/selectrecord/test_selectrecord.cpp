@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "hosttemplate.h"
 #include "settings.h"
 
 #include <cstring>
@@ -27,6 +28,8 @@ protected:
         CString tooMany;
         tooMany.LoadString(22000);
         driver.OnBox(lq5test::Box(tooMany.str()).Press(IDOK));
+        if (!m_allowedBox.empty())
+            driver.OnBox(lq5test::Box(m_allowedBox).Press(IDOK));
         driver.Expect(Dialog(std::string("Insert Citation: Select Matching Record")).Then([&](DialogHandle d) {
             Hand hand(*m_dlg);
             Hand::Pump();
@@ -53,6 +56,7 @@ protected:
 
     std::unique_ptr<CSelectMatchingRecordDlg> m_dlg;
     std::vector<lq5test::BoxRecord> m_boxes;  // message boxes of the last Run
+    std::string m_allowedBox;                  // one more message box that Run answers
 };
 
 // Keys of the shown column in display order are ordered the way the arrow says.
@@ -536,6 +540,62 @@ TEST_F(SelectMatchingRecord, KeysWhileDraggingTheBarMoveTheBarNotTheDialog)
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(m_dlg->m_chosenKeys.GetSize(), 0);
+}
+
+// A preview that fails while the dialog opens: the dialog is still set up in full (identifying
+// text, the search button's bitmaps, the focus in the grid), the error shows once, and Insert
+// returns the record with its identifying text.
+TEST_F(SelectMatchingRecord, AFailedPreviewWhileOpeningLeavesTheDialogSetUp)
+{
+    citemgr::SetFault("Search.GetRecordPreview", "dispexc");
+    m_allowedBox = "The citation manager could not complete the request.";
+    const INT_PTR result = Run([&](CSelectMatchingRecordDlg& dlg, Hand& hand, DialogHandle d) {
+        EXPECT_EQ(d.GetText(1017), "gridtest");
+        RECT button;
+        GetClientRect(d.Item(1022), &button);
+        BITMAP bitmap = {};
+        HBITMAP up = LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(HostTemplate(136, 139)));
+        ASSERT_NE(up, nullptr);
+        GetObjectA(up, sizeof bitmap, &bitmap);
+        DeleteObject(up);
+        EXPECT_EQ(button.right, bitmap.bmWidth);
+        EXPECT_EQ(GetFocus(), hand.Grid());
+        PressKey(d, hand.Grid(), VK_RETURN);
+    });
+    ASSERT_EQ(result, IDOK);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, "The citation manager could not complete the request.");
+    ASSERT_EQ(m_dlg->m_chosenKeys.GetSize(), 1);
+    EXPECT_EQ(m_dlg->m_chosenTexts[0], "gridtest");
+}
+
+// With a taskbar at the top and left the work area is not the screen: the dialog opens again
+// where it was closed.
+TEST_F(SelectMatchingRecord, TheLayoutKeepsItsPlaceWithATaskbarAtTheTopAndLeft)
+{
+    RECT work, screen;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(GetDesktopWindow(), &screen);
+    RECT shifted = screen;
+    shifted.left += 60;
+    shifted.top += 40;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_SETWORKAREA, 0, &shifted, 0));
+    RECT closed = {};
+    Run([&](CSelectMatchingRecordDlg& dlg, Hand& hand, DialogHandle d) {
+        MoveWindow(d.hwnd(), 150, 120, 700, 500, TRUE);
+        GetWindowRect(d.hwnd(), &closed);
+        d.Cancel();
+    });
+    RECT reopened = {};
+    Run([&](CSelectMatchingRecordDlg& dlg, Hand& hand, DialogHandle d) {
+        GetWindowRect(d.hwnd(), &reopened);
+        d.Cancel();
+    });
+    SystemParametersInfoA(SPI_SETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(closed.left, 150);
+    EXPECT_EQ(closed.top, 120);
+    EXPECT_TRUE(EqualRect(&reopened, &closed))
+        << reopened.left << "," << reopened.top << " " << closed.left << "," << closed.top;
 }
 
 }  // namespace
