@@ -240,6 +240,8 @@ BOOL CWnd::DestroyWindow()
 
 // --- message handling ---
 
+IMPLEMENT_DYNAMIC(CWnd, CObject)
+
 const MSG* AfxGetCurrentMessage() { return &State().current; }
 
 LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)

@@ -33,7 +33,8 @@ public:
     int m_nCheck = 0;
 };
 
-class CWnd {
+class CWnd : public CObject {
+    DECLARE_DYNAMIC(CWnd)
 public:
     CWnd() = default;
     virtual ~CWnd();
