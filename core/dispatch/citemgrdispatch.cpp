@@ -22,10 +22,11 @@ public:
     explicit SafeArrayData(SAFEARRAY* array) : m_array(array)
     {
         CheckHResult(SafeArrayAccessData(array, &m_data));
+        m_locked = true;
     }
     ~SafeArrayData()
     {
-        if (m_data)
+        if (m_locked)
             SafeArrayUnaccessData(m_array);
     }
     SafeArrayData(const SafeArrayData&) = delete;
@@ -34,6 +35,8 @@ public:
     BYTE* Bytes() const { return static_cast<BYTE*>(m_data); }
     void Unlock()
     {
+        // An empty array may lock with no data: the lock is its own state, not the pointer's.
+        m_locked = false;
         m_data = nullptr;
         CheckHResult(SafeArrayUnaccessData(m_array));
     }
@@ -41,6 +44,7 @@ public:
 private:
     SAFEARRAY* m_array;
     void* m_data = nullptr;
+    bool m_locked = false;
 };
 
 // The array of a byte-array variant and its element count from its real bounds.
