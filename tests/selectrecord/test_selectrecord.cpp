@@ -15,6 +15,10 @@ using selecttest::Hand;
 
 namespace {
 
+// Message 22000 of the Word add-in, whose strings this program carries.
+const char kTooMany[] =
+    "More than 500 matching records were found. Please refine your search to include fewer matching records.";
+
 class SelectMatchingRecord : public selecttest::SelectRecordTest {
 protected:
     // Opens the Insert Citation template over the 500 records and runs the script in it.
@@ -24,10 +28,7 @@ protected:
         m_dlg = std::make_unique<CSelectMatchingRecordDlg>("", text, m_records, SelectRecordInsertTemplate());
         DialogDriver driver;
         driver.OnBox(lq5test::Box(22001).Press(IDOK));
-        // 22000 belongs to each add-in's own strings; until they carry it the box is empty.
-        CString tooMany;
-        tooMany.LoadString(22000);
-        driver.OnBox(lq5test::Box(tooMany.str()).Press(IDOK));
+        driver.OnBox(lq5test::Box(kTooMany).Press(IDOK));
         if (!m_allowedBox.empty())
             driver.OnBox(lq5test::Box(m_allowedBox).Press(IDOK));
         driver.Expect(Dialog(std::string("Insert Citation: Select Matching Record")).Then([&](DialogHandle d) {
@@ -193,9 +194,7 @@ TEST_F(SelectMatchingRecord, SearchAgainReplacesTheListAndRemembersTheText)
     EXPECT_EQ(result, IDCANCEL);
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[0].text, "No matching records were found.");
-    CString tooMany;
-    tooMany.LoadString(22000);
-    EXPECT_EQ(m_boxes[1].text, tooMany.str());
+    EXPECT_EQ(m_boxes[1].text, kTooMany);
     EXPECT_EQ(lq5test::GetReg("Quillset\\Recent Searches", "01"), "gridtest special");
     EXPECT_EQ(lq5test::GetReg("Quillset\\Recent Searches", "02"), "gridtest");
     EXPECT_STREQ(m_dlg->m_strDatabase, "");
@@ -375,10 +374,11 @@ TEST_F(SelectMatchingRecord, DamagedOrShortLayoutsOpenWithDefaults)
         if (!bytes.empty())
             StoreLayout(bytes);
         const CRecordListSettings read = ReadRecordListSettings();
-        EXPECT_GE(read.sortColumn, 0);
-        EXPECT_LE(read.sortColumn, 3);
-        EXPECT_GE(read.rowHeights[0], -1);
-        EXPECT_LE(read.rowHeights[1], 30000);
+        // Every field out of range is repaired to its default.
+        EXPECT_EQ(read.sortColumn, 0);
+        EXPECT_EQ(read.ascending, 1);
+        EXPECT_EQ(read.rowHeights[0], -1);
+        EXPECT_EQ(read.rowHeights[1], -1);
         Run([&](CSelectMatchingRecordDlg& dlg, Hand&, DialogHandle d) {
             ExpectDefaultLayout(dlg, d);
             d.Cancel();
