@@ -180,31 +180,25 @@ int main(int argc, char** argv)
         host.doc.Select(selStart, selEnd);
 
     g_hook = SetWindowsHookExA(WH_CBT, AnswerHook, nullptr, GetCurrentThreadId());
-    HMODULE module = LoadLibraryA(addin.c_str());
-    if (!module) {
+    simword::AddinLibrary library;
+    if (!library.Load(addin)) {
         fprintf(stderr, "cannot load %s (error %lu)\n", addin.c_str(), GetLastError());
         return 1;
     }
     int result = 0;
-    auto autoOpen = reinterpret_cast<short(__cdecl*)(short)>(GetProcAddress(module, "wdAutoOpen"));
-    if (!autoOpen || autoOpen(0) != 1) {
+    if (library.Open(0) != 1) {
         fprintf(stderr, "wdAutoOpen failed\n");
         result = 1;
     }
     for (const std::string& command : commands) {
         if (result)
             break;
-        auto run = reinterpret_cast<void(__cdecl*)()>(GetProcAddress(module, command.c_str()));
-        if (!run) {
+        if (!library.Run(command.c_str())) {
             fprintf(stderr, "the add-in has no command %s\n", command.c_str());
             result = 1;
-            break;
         }
-        run();
     }
-    if (auto autoRemove = reinterpret_cast<void(__cdecl*)()>(GetProcAddress(module, "wdAutoRemove")))
-        autoRemove();
-    FreeLibrary(module);
+    library.Unload();
     UnhookWindowsHookEx(g_hook);
 
     if (showLog)
