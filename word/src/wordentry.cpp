@@ -125,15 +125,12 @@ void RunWordCommand(BOOL checkHeaderFooter, void (*command)())
         --g_commandDepth;
         return;
     }
-    if (!CheckCommandAvailable(checkHeaderFooter)) {
-        --g_commandDepth;
-        return;
-    }
+    // Nothing reaches Word, not even from the precondition's own message.
     try {
-        command();
+        if (CheckCommandAvailable(checkHeaderFooter))
+            command();
         --g_commandDepth;
     } catch (...) {
-        // Nothing reaches Word.
         --g_commandDepth;
         ReportCaughtException();
     }
