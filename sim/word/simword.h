@@ -8,6 +8,7 @@
 #include <compare>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <string>
@@ -305,6 +306,11 @@ public:
     // Called for each call before it runs (tests use it to act in the middle of a command).
     std::function<void(const LoggedCall&)> onCall;
 
+    // Calls an entry of the add-in as Word does (__stdcall, each argument 32 bits wide) and
+    // answers its result (EAX). A callee that does not remove exactly its arguments is a
+    // violation; the stack is put right either way.
+    long CallAddin(FARPROC entry, const char* name, std::initializer_list<long> args);
+
     // The Application object handed out by wdGetApplicationObject; live objects are counted.
     IUnknown* ApplicationObject();
     int liveAutomationObjects = 0;
@@ -324,6 +330,28 @@ private:
     short Run(short id, short option, short count, Operand* args, Operand* result);
     short SetStringResult(Operand* result, const std::string& text);
     short Find(short count, Operand* args, bool execute);
+};
+
+// The add-in library as Word holds it: loaded, started with wdAutoOpen, its commands run by
+// export name; every call goes through Host::CallAddin.
+class AddinLibrary {
+public:
+    AddinLibrary() = default;
+    ~AddinLibrary() { Unload(); }
+    AddinLibrary(const AddinLibrary&) = delete;
+    AddinLibrary& operator=(const AddinLibrary&) = delete;
+
+    bool Load(const std::string& path);
+    // wdAutoRemove, then the library is freed.
+    void Unload();
+    // wdAutoOpen's answer (1: ready); 0 without the export.
+    short Open(short documentId);
+    // FALSE when the library has no such export.
+    bool Run(const char* command);
+    HMODULE Module() const { return m_module; }
+
+private:
+    HMODULE m_module = nullptr;
 };
 
 // The catalogue: whether a call's shape (and the values it fixes) is one the add-in may send
