@@ -234,14 +234,14 @@ BOOL CWordBibliographyGenerator::AddCitationPass(CCitation& citation)
         if (citation.m_formattedText.IsEmpty()) {
             const CStyledText visible = CStyledText("{") + citation.m_temporaryText + CStyledText("}");
             RestoreDropping([&] {
-                WriteCitationFields(CCitation(visible, citation.m_record, citation.m_temporaryText));
+                ReplaceSelectedCitation(CCitation(visible, citation.m_record, citation.m_temporaryText));
                 FindNextCitation(1);
             });
         }
         throw;
     }
     if (copy.IsDifferent(citation))
-        WriteCitationFields(copy);
+        ReplaceSelectedCitation(copy);
     ++m_nFound;
     m_nEndOfPrevious = theWordAPI.GetSelEnd();
     return TRUE;
@@ -252,7 +252,7 @@ BOOL CWordBibliographyGenerator::UpdateCitationPass(CCitation& citation)
     if (m_nPass2Index >= m_nFound)
         MessageBoxAndAbort(IDS_CITATION_COUNT_CHANGED, "", "");
     const CStyledText formatted = m_formatter.GetFormattedCitation(short(m_nPass2Index));
-    WriteCitationFields(CCitation(formatted, citation.m_record, citation.m_temporaryText));
+    ReplaceSelectedCitation(CCitation(formatted, citation.m_record, citation.m_temporaryText));
     ++m_nPass2Index;
     if (m_bPeriodicSave && m_nPass2Index % kSaveEvery == 0)
         theWordAPI.SaveDocument();
