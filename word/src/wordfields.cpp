@@ -384,20 +384,6 @@ BOOL ReplaceSelectedCitationWithText(const char* text)
 // ---- reading
 
 namespace {
-// The selected text, with a buffer as large as the selection needs.
-CString GetSelectedTextWhole()
-{
-    long start, end;
-    theWordAPI.GetSelection(start, end);
-    CString text;
-    if (start == end)
-        return text;
-    const long wanted = end - start + 2;
-    const int size = wanted <= 1024 ? 1024 : wanted >= 0xFFFF ? 0xFFFF : int(wanted);
-    theWordAPI.DispatchString(short(0x8015), text, size);
-    return text;
-}
-
 bool FindAddinField(long end)
 {
     theWordAPI.Find(g_strAddinFindText, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -416,7 +402,7 @@ BOOL ReadCitationField(CCitation& citation)
             return FALSE;
         }
         const int n = g_strAddinFieldText.GetLength();
-        const CString text = GetSelectedTextWhole();
+        const CString text = theWordAPI.GetSelectedText();
         if (text.GetLength() > n + 4) {
             if (text.Mid(2, n) != g_strAddinFieldText) {
                 restore();
