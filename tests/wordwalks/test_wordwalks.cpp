@@ -15,6 +15,7 @@
 #include "wordfields.h"
 #include "wordframes.h"
 
+#include <functional>
 #include <string>
 
 using lq5test::Box;
@@ -489,6 +490,63 @@ TEST_F(Walks, UnformatErrorShowsAnInvisibleCitationAsItsTemporaryTextInBraces)
     ASSERT_EQ(Citations().size(), 1u);
     EXPECT_STREQ(Citations()[0].m_formattedText.GetText().c_str(), "{Shannon, 1948 #3}");
     EXPECT_EQ(host.screenUpdating, -1);
+}
+
+// ---- a rewrite that fails half-way
+
+// Every call of a command's first rewrite fails in turn: the item it rewrites stays in the
+// document as it was, nothing of its replacement is left, and the error is shown once.
+TEST_F(Walks, AFailedRewriteLeavesTheItemAsItWasAndIsReportedOnce)
+{
+    const char* const recoverText = "A {QUOTE \"(Codd 1970)\"|(Codd 1970)} B.\n";
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::function<void()> dialogs;
+        void (*command)();
+        bool endMessage;  // shown after a whole walk
+    } cases[] = {
+        {"recover", [&] { doc().SetText(simword::kMain, recoverText); },
+         [&] { driver.Expect(Dialog(21008).Then([](DialogHandle d) { d.Ok(); })); }, LQ5RecoverCitations, false},
+        {"scan, two citations for one text", [&] { doc().SetText(simword::kMain, "See [Codd; Shannon] here.\n"); },
+         [&] { driver.Expect(ScanSetUp()); }, LQ5ScanDocument, true},
+        {"unformat", [&] { Open("walks.rtf"); },
+         [&] { driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) { d.Ok(); })); }, LQ5UnformatCitations,
+         true},
+        {"revert", [&] { Open("walks.rtf"); },
+         [&] {
+             driver.Expect(RevertSetUp(1, "[", "]"));
+             driver.Expect(Confirm(IDREVERT_ALL, "#2"));
+         },
+         LQ5RevertToOriginalText, true},
+    };
+    driver.OnDialog("Recovering Citations...", [](DialogHandle d) { d.KeepOpen(); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Reset();
+        c.open();
+        c.dialogs();
+        if (c.endMessage)
+            driver.Expect(EndMessage("document"));
+        c.command();
+        ASSERT_TRUE(driver.AllSeen());
+        const std::vector<size_t> calls = wordtest::FirstRewriteCalls(host.log);
+        ASSERT_FALSE(calls.empty());
+        for (size_t k : calls) {
+            host.Reset();
+            c.open();
+            const std::string before = wordtest::SavedContent(doc());
+            driver.ClearShown();
+            c.dialogs();
+            driver.Expect(Box(std::string("Word API Error: ID = 1000.")).Press(IDOK));
+            wordtest::FailCall(host, k, simword::errBadArgument);
+            c.command();
+            host.onCall = nullptr;
+            EXPECT_TRUE(driver.AllSeen()) << k;
+            EXPECT_EQ(driver.MessageBoxes().size(), 1u) << k;
+            EXPECT_EQ(wordtest::SavedContent(doc()), before) << k << ": " << Text();
+        }
+    }
 }
 
 // ---- Recover Citations
