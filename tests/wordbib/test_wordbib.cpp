@@ -311,6 +311,56 @@ TEST_F(GenerateBibliography, MovedDatabasesAreAskedForOncePerCommand)
     }
 }
 
+// Each call of the first rewrite failing in turn, in pass 2 and in the path fix of pass 1: the
+// citation stays as it was, nothing of its new form is left, and the error is shown once.
+TEST_F(GenerateBibliography, AFailedRewriteLeavesTheCitationAsItWasAndIsReportedOnce)
+{
+    const std::string gone = "Z:\\moved away\\";
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "path fix" : "pass 2");
+        auto open = [&] {
+            host.Reset();
+            OpenDraft("draft.rtf", moved ? gone : "");
+            StoreSetup("Author-Date.lqs");
+        };
+        // Up to the first rewrite: the sheet, and for the moved database its question.
+        auto dialogs = [&] {
+            ExpectSheetOk();
+            if (moved) {
+                driver.Expect(Box(22019, {gone + "Computing.lqd"}).Press(IDOK));
+                driver.Expect(lq5test::FileDialog("Open Database").Then([&](DialogHandle d) {
+                    d.ChooseFile(m_manager->Database("Computing.lqd"));
+                }));
+            }
+        };
+        open();
+        dialogs();
+        if (moved) {
+            driver.Expect(Box(22019, {gone + "Sciences.lqd"}).Press(IDOK));
+            driver.Expect(lq5test::FileDialog("Open Database").Then([&](DialogHandle d) {
+                d.ChooseFile(m_manager->Database("Sciences.lqd"));
+            }));
+        }
+        LQ5GenerateBibliography();
+        ASSERT_TRUE(driver.AllSeen());
+        const std::vector<size_t> calls = wordtest::FirstRewriteCalls(host.log);
+        ASSERT_FALSE(calls.empty());
+        for (size_t k : calls) {
+            open();
+            const std::string before = wordtest::SavedContent(doc());
+            driver.ClearShown();
+            dialogs();
+            driver.Expect(Box(std::string("Word API Error: ID = 1000.")).Press(IDOK));
+            wordtest::FailCall(host, k, simword::errBadArgument);
+            LQ5GenerateBibliography();
+            host.onCall = nullptr;
+            EXPECT_TRUE(driver.AllSeen()) << k;
+            EXPECT_EQ(driver.MessageBoxes().size(), moved ? 2u : 1u) << k;
+            EXPECT_EQ(wordtest::SavedContent(doc()), before) << k << ": " << Text();
+        }
+    }
+}
+
 // Started in a header: the header is left first, then the main text and the notes are walked.
 TEST_F(GenerateBibliography, StartedInAHeaderTheMainTextAndNotesAreWalked)
 {
