@@ -178,6 +178,59 @@ TEST_F(Walks, RevertInTheFootnotePaneWalksOnlyTheFootnotes)
     EXPECT_EQ(Text(), kMainText);
 }
 
+// Fields whose shown text is not what their code says (Word recomputes it only when a field
+// is updated): Revert takes out exactly the citation it reverts, and only it, and goes on to
+// the next one.
+TEST_F(Walks, RevertRemovesExactlyItsCitationWhateverTheFieldsAroundItShow)
+{
+    struct Case {
+        const char* name;
+        const char* text;  // "@": a citation
+        bool copyInside;   // the first citation shows a copy of itself after its own text
+    } cases[] = {
+        {"a field before that shows more than its code", "A {QUOTE \"x\"|a much longer shown text} B @ is plain text between @ C.\n", false},
+        {"a citation that shows a copy of itself", "A B @ is plain text between @ C.\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Reset();
+        doc().SetText(simword::kMain, c.text);
+        {
+            CInsertionFrame frame;
+            const char* const temporary[] = {"Turing, 1950 #2", "Shannon, 1948 #3"};
+            for (int i = 1; i >= 0; --i) {
+                Select("@", i);
+                WriteCitationFields(CCitation(CStyledText(temporary[i]), CRecordKey(2 + i, Database("Computing.lqd").c_str()),
+                                              CStyledText(temporary[i])));
+            }
+        }
+        if (c.copyInside) {
+            simword::FieldSpan first{};
+            for (const simword::FieldSpan& f : doc().Fields(simword::kMain))
+                if (f.sep >= 0) {
+                    first = f;
+                    break;
+                }
+            auto& chars = doc().stories[simword::kMain].chars;
+            const std::vector<simword::Char> copy(chars.begin() + first.begin, chars.begin() + first.end + 1);
+            doc().Replace(simword::kMain, first.end, first.end, copy);
+        }
+        doc().Select(0, 0);
+        driver.Expect(RevertSetUp(1, "[", "]"));
+        driver.Expect(Confirm(IDREVERT_ALL, "#2"));
+        driver.Expect(EndMessage("document"));
+        LQ5RevertToOriginalText();
+        EXPECT_TRUE(driver.AllSeen());
+        EXPECT_EQ(host.statusBar, "Processing Citations: 2 (Press Esc to Cancel)");
+        // The codes, which no result recomputed or kept can change.
+        doc().fieldCodesShown = true;
+        EXPECT_EQ(Text(), c.copyInside ? "A B [#2] is plain text between [#3] C.\n"
+                                       : "A {QUOTE \"x\"} B [#2] is plain text between [#3] C.\n");
+        doc().fieldCodesShown = false;
+        EXPECT_TRUE(Citations().empty());
+    }
+}
+
 TEST_F(Walks, RevertCancelledInItsSetUpChangesNothing)
 {
     Open("walks.rtf");
