@@ -361,6 +361,37 @@ TEST_F(GenerateBibliography, AFailedRewriteLeavesTheCitationAsItWasAndIsReported
     }
 }
 
+// A list bookmark that holds citations (one that starts at the top, one a damaged variable
+// names) is not the reference list: the command says so and changes nothing.
+TEST_F(GenerateBibliography, AListBookmarkThatHoldsCitationsLeavesTheDocumentAsItWas)
+{
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named by the variable" : "from the top");
+        host.Reset();
+        OpenDraft();
+        StoreSetup("Author-Date.lqs");
+        const char* const name = named ? "Chapter" : "LQRefList";
+        if (named) {
+            const simword::FieldSpan second = doc().Fields(simword::kMain)[2];
+            doc().bookmarks[name] = {simword::kMain, second.begin - 1, second.end + 2};
+            doc().variables["LQRefListBookmark"] = name;
+        } else {
+            doc().bookmarks[name] = {simword::kMain, 0, 40};
+        }
+        const std::string before = wordtest::SavedContent(doc());
+        driver.ClearShown();
+        ExpectSheetOk();
+        driver.Expect(Box(22092, {name}).Press(IDOK));
+        LQ5GenerateBibliography();
+        EXPECT_TRUE(driver.AllSeen());
+        EXPECT_EQ(driver.MessageBoxes().size(), 1u);
+        EXPECT_EQ(wordtest::SavedContent(doc()), before);
+        EXPECT_EQ(Count(m_manager->CallLog(), "Format.AddCitation"), 0);
+        EXPECT_EQ(host.screenUpdating, -1);
+        EXPECT_FALSE(doc().fieldCodesShown);
+    }
+}
+
 // Started in a header: the header is left first, then the main text and the notes are walked.
 TEST_F(GenerateBibliography, StartedInAHeaderTheMainTextAndNotesAreWalked)
 {
