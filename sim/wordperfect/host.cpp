@@ -256,9 +256,10 @@ DWORD Host::Connect(const Handler& h, ATOM callerAtom)
     return ok;
 }
 
-DWORD Host::Notify(uint16_t token, const std::vector<NotifyParam>& params)
+DWORD Host::Notify(uint16_t token, const std::vector<NotifyParam>& params, ATOM sender)
 {
     std::vector<BYTE> block((params.size() + 2) * 16);
+    memcpy(block.data() + 0x08, &sender, 2);
     memcpy(block.data() + 0x0E, &atom, 2);
     memcpy(block.data() + 0x12, &token, 2);
     const uint32_t count = uint32_t(params.size());

@@ -181,8 +181,9 @@ public:
     // TPHEntry, TPHCompatibility (with this host's atom unless one is given), TPHVersion,
     // TPHTimeStamp. Answers TPHCompatibility's result.
     DWORD Connect(const Handler& h, ATOM callerAtom = 0);
-    // A notification or command of WordPerfect: a block with `token`, no sender atom.
-    DWORD Notify(uint16_t token, const std::vector<NotifyParam>& params = {});
+    // A notification or command of WordPerfect: a block with `token` and no sender atom, or
+    // the atom of the handler whose product command WordPerfect is passing on.
+    DWORD Notify(uint16_t token, const std::vector<NotifyParam>& params = {}, ATOM sender = 0);
     DWORD Validate(uint16_t token);
     DWORD Disconnect();  // TPHExit
     // The temporary id WordPerfect gave the command of that name, 0 when it has none.

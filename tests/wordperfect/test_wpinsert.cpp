@@ -50,6 +50,41 @@ TEST_F(InsertCitation, OneMatchIsWrittenAtOnceAsAStyleAndAVersion1DataCode)
     EXPECT_EQ(manager->CallLog(), "Search.Initialize;Search.Search;Search.FormatCitation;Search.FormatCitation");
 }
 
+TEST_F(InsertCitation, UnderWordPerfect7TheCitationIsPastedAsAVersion1DataCode)
+{
+    BecomeVersion(7);
+    doc().Load("see Turing 1950 here");
+    Select(4, 15);
+    DialogDriver driver;
+    EXPECT_EQ(Run("Lorvane5.InsertCitation"), 1u);
+    EXPECT_TRUE(driver.Shown().empty());
+    EXPECT_EQ(Shown(), "see [[Citation]>{Turing, 1950 #2}<]{C}| here");
+    const std::vector<std::string> calls = CallsSinceMark();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("1062", 0) == 0; }), 0)
+        << "WordPerfect 7 has no data-code command";
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "19"), calls.end()) << "the code is pasted";
+    const std::vector<CCitation> citations = Citations();
+    ASSERT_EQ(citations.size(), 1u);
+    EXPECT_EQ(citations[0].m_record.m_recordId, 2);
+    const auto code = std::find_if(doc().items.begin(), doc().items.end(),
+                                   [](const simwp::Element& e) { return !e.payload.empty(); });
+    ASSERT_NE(code, doc().items.end());
+    EXPECT_EQ(code->payload[6], 0x01) << "a version 1 citation";
+}
+
+TEST_F(InsertCitation, TheUsersEditingCommandsAreAdjustedAndTheAddinsOwnAreNot)
+{
+    // A selection from a citation's opening code into its text.
+    doc().Load("ab [[Citation]>xy<]{EAF6:2} c");
+    Select(3, 5);
+    EXPECT_EQ(host.Notify(12, {}, host.senderAtom), 0u);
+    EXPECT_TRUE(CallsSinceMark().empty()) << "the add-in's own copy is passed on untouched";
+    EXPECT_EQ(doc().SelStart(), 3u);
+    EXPECT_EQ(host.Notify(12), 0u);
+    EXPECT_FALSE(CallsSinceMark().empty());
+    EXPECT_EQ(doc().SelStart(), 4u) << "the user's copy leaves the opening code out";
+}
+
 TEST_F(InsertCitation, SeveralMatchesAreOfferedInTheSelectMatchingRecordDialog)
 {
     struct Case {

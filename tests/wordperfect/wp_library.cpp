@@ -132,6 +132,14 @@ void LibraryWPTest::TearDown()
     WPTest::TearDown();
 }
 
+void LibraryWPTest::BecomeVersion(int version)
+{
+    host.Disconnect();
+    host.Start(version);
+    ASSERT_EQ(host.Connect(m_handler), 1u);
+    Mark();
+}
+
 DWORD LibraryWPTest::Run(const char* commandName)
 {
     const uint16_t id = Id(commandName);

@@ -29,6 +29,9 @@ protected:
     // in Unformat Citations' dialog, over an empty document (the document is kept).
     void UseDefaultCitationFormat(lq5test::DialogDriver& driver, int format);
 
+    // WordPerfect `version` instead, with the same document: TPHExit, and the hand-shake again.
+    void BecomeVersion(int version);
+
     // Sends the registered id of the command as WordPerfect does when the user picks it, and
     // answers TPHHandleTokenValReturn's result.
     DWORD Run(const char* commandName);
