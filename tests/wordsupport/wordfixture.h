@@ -54,4 +54,10 @@ std::vector<CCitation> ReadCitations(const simword::Document& doc, int story);
 // Selects the n-th (from 0) occurrence of the visible text in a story.
 void SelectShown(simword::Document& doc, int story, const std::string& text, int n = 0);
 
+// Presses a key in a window with Shift held or not, as the keyboard would.
+void PressKey(HWND window, UINT vk, bool shift = false);
+// The record grid of a Select Matching Record dialog.
+HWND FindGrid(HWND dialog);
+void Pump();
+
 }  // namespace wordtest

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -302,7 +303,11 @@ protected:
         driver.OnDialog("Configure Bibliography", ok);
         for (const char* select : {"Insert Citation: Select Matching Record", "Scan Document: Select Matching Record",
                                    "Recover Citation: Select Matching Record"})
-            driver.OnDialog(select, ok);
+            driver.OnDialog(select, [](DialogHandle d) {
+                if (!d.IsEnabled(IDOK))
+                    wordtest::PressKey(wordtest::FindGrid(d.hwnd()), VK_DOWN);
+                d.Ok();
+            });
         driver.OnDialog(21005, ok);  // Unformat Citations
         driver.OnDialog(21012, ok);  // Revert to Original Text
         driver.OnDialog(21011, [](DialogHandle d) { d.Click(IDREVERT_ALL); });
@@ -400,6 +405,11 @@ protected:
             m_manager->FailCall(k, fault == Fault::Manager ? "efail" : "disconnected");
         command();
         host.onCall = nullptr;
+        // LQ5_SWEEP_TRACE=W26 (or M3, D3) prints the Word calls of that run.
+        if (const char* trace = getenv("LQ5_SWEEP_TRACE"))
+            if (fault != Fault::None && std::string(trace) == "WMD"[int(fault) - 1] + std::to_string(k))
+                for (size_t i = 0; i < host.log.size(); ++i)
+                    printf("%4zu %s\n", i + 1, host.log[i].Describe().c_str());
         if (counts) {
             counts->word = host.log.size();
             counts->manager = m_manager->CallCount();
@@ -479,6 +489,8 @@ protected:
                     continue;
                 }
                 const char* kinds[] = {"", "Word call", "manager call", "manager call (disconnected)"};
+                if (getenv("LQ5_SWEEP_LIST"))
+                    printf("fails: %s %c%ld: %s\n", name, "WMD"[int(fault) - 1], k, p[0].substr(0, 120).c_str());
                 if (++failures <= 8) {
                     std::string all;
                     for (const std::string& one : p)

@@ -132,12 +132,21 @@ void RunWordCommand(BOOL checkHeaderFooter, void (*command)())
     try {
         command();
         --g_commandDepth;
+        // A restore on the way out that failed after the command's last Word call.
+        if (CException* held = TakeHeldWordFailure()) {
+            ReportCommandException(held);
+            held->Delete();
+        }
     } catch (CException* e) {
         --g_commandDepth;
+        if (CException* held = TakeHeldWordFailure())
+            held->Delete();
         ReportCommandException(e);
         e->Delete();
     } catch (const std::bad_alloc&) {
         --g_commandDepth;
+        if (CException* held = TakeHeldWordFailure())
+            held->Delete();
         CMemoryException memory;
         ReportCommandException(&memory);
     }
