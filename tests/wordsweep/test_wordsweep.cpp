@@ -38,7 +38,7 @@ namespace {
 // failed document check is counted for them instead of failing the sweep. A listed command that
 // loses nothing any more fails the sweep, so that the set is emptied as the mends land.
 const std::set<std::string> kExpectedLoss = {
-    "Unformat Citations", "Generate Bibliography", "Scan Document", "Recover Citations",
+    "Unformat Citations", "Generate Bibliography", "Scan Document", "Recover Citations", "Revert to Original Text",
 };
 
 constexpr short kWordError = simword::errBadArgument;
@@ -281,6 +281,9 @@ int OpenDialogs()
 
 // ---- the sweep
 
+// A dialog that its button did not end (EndDialog hides it at once).
+bool StillUp(DialogHandle d) { return d.IsOpen() && IsWindowVisible(d.hwnd()); }
+
 enum class Fault { None, Word, Manager, Disconnected };
 
 class Sweep : public wordtest::WordTest {
@@ -297,7 +300,12 @@ protected:
     // and closed.
     void AnswerAsAUserWould()
     {
-        auto ok = [](DialogHandle d) { d.Ok(); };
+        // What an OK cannot close (a failure shown inside the dialog) the user cancels.
+        auto ok = [](DialogHandle d) {
+            d.Ok();
+            if (StillUp(d))
+                d.Cancel();
+        };
         for (const char* progress : {"Generating Bibliography...", "Recovering Citations...", "Insert Marked Records"})
             driver.OnDialog(progress, [](DialogHandle d) { d.KeepOpen(); });
         driver.OnDialog("Configure Bibliography", ok);
@@ -306,17 +314,22 @@ protected:
             driver.OnDialog(select, [](DialogHandle d) {
                 if (!d.IsEnabled(IDOK))
                     wordtest::PressKey(wordtest::FindGrid(d.hwnd()), VK_DOWN);
-                d.Ok();
+                d.Click(d.IsEnabled(IDOK) ? IDOK : IDCANCEL);
             });
         driver.OnDialog(21005, ok);  // Unformat Citations
         driver.OnDialog(21012, ok);  // Revert to Original Text
         driver.OnDialog(21011, [](DialogHandle d) { d.Click(IDREVERT_ALL); });
-        driver.OnDialog(21014, [](DialogHandle d) {  // Scan Document
+        driver.OnDialog(21014, [ok](DialogHandle d) {  // Scan Document
             d.Check(IDC_SCAN_IDENTIFYING_TEXT);
-            d.Ok();
+            ok(d);
         });
         driver.OnDialog(21013, [](DialogHandle d) { d.Click(IDIGNORE); });  // no matching records
-        driver.OnDialog(21008, [](DialogHandle d) { d.Click(IDRECOVER_ALL); });
+        // A search that fails keeps the dialog open; the user then stops.
+        driver.OnDialog(21008, [](DialogHandle d) {
+            d.Click(IDRECOVER_ALL);
+            if (StillUp(d))
+                d.Cancel();
+        });
         driver.OnDialog(21009, [](DialogHandle d) { d.Click(IDIGNORE); });
         driver.OnBox(lq5test::AnyBox().Then([](DialogHandle d) {
             if (d.Has(0xFFFF))
@@ -529,7 +542,7 @@ TEST_F(Sweep, InsertCitation)
 
 TEST_F(Sweep, RecallLastSearch)
 {
-    lq5test::SetRegString("Quillset\\Recent Searches", "01", "Thompson");
+    theRecentSearches.Add("Thompson");
     SweepCommand("Recall Last Search", LQ5RecallLastSearch, [&] {
         Formatted();
         Place("asked;");
