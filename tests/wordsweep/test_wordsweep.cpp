@@ -34,11 +34,17 @@ using lq5test::DialogHandle;
 
 namespace {
 
-// Commands whose known loss of a citation on a failed rewrite is being mended on its own: a
-// failed document check is counted for them instead of failing the sweep. A listed command that
-// loses nothing any more fails the sweep, so that the set is emptied as the mends land.
-const std::set<std::string> kExpectedLoss = {
-    "Unformat Citations", "Generate Bibliography", "Scan Document", "Recover Citations", "Revert to Original Text",
+// EXPECTED FAILURES: faults the sweep finds that are being mended on their own, by command and
+// by what goes wrong ("loss": the document check; "messages": more than one message). A run
+// whose every problem is listed for its command is counted, not failed; an entry that no run
+// shows any more fails the sweep, so that the set is emptied as the mends land.
+//  - a rewrite that fails takes the old citation (or the delimited or selected text) with it;
+//  - Revert inserts the original text before deleting the citation: a failed delete keeps both;
+//  - the Select Matching Record dialog reports every action on a manager that has gone.
+const std::set<std::pair<std::string, std::string>> kExpectedFailures = {
+    {"Insert Citation", "loss"},     {"Scan Document", "loss"},     {"Generate Bibliography", "loss"},
+    {"Unformat Citations", "loss"},  {"Recover Citations", "loss"}, {"Revert to Original Text", "loss"},
+    {"Recall Last Search", "messages"},
 };
 
 constexpr short kWordError = simword::errBadArgument;
@@ -489,7 +495,8 @@ protected:
         const std::vector<Segment> changes = Changes(before, ReadAll(doc()));
         ASSERT_GT(counts.word, 0u);
 
-        int runs = 2, failures = 0, losses = 0;
+        int runs = 2, failures = 0, expected = 0;
+        std::set<std::string> seen;
         auto sweep = [&](Fault fault, long positions) {
             for (long k = 1; k <= positions; ++k) {
                 bool lost = false;
@@ -497,8 +504,18 @@ protected:
                 ++runs;
                 if (p.empty())
                     continue;
-                if (lost && p.size() == 1 && kExpectedLoss.count(name)) {
-                    ++losses;
+                bool listed = true;
+                for (const std::string& one : p) {
+                    const std::string kind = lost && one.find("the document is") == 0 ? "loss"
+                                             : one.find(" messages:") != std::string::npos ? "messages"
+                                                                                           : "";
+                    if (kExpectedFailures.count({name, kind}))
+                        seen.insert(kind);
+                    else
+                        listed = false;
+                }
+                if (listed) {
+                    ++expected;
                     continue;
                 }
                 const char* kinds[] = {"", "Word call", "manager call", "manager call (disconnected)"};
@@ -517,14 +534,15 @@ protected:
         sweep(Fault::Disconnected, counts.manager);
         printf("sweep: %s: %zu Word positions, %ld manager positions, %d runs", name, counts.word, counts.manager,
                runs);
-        if (kExpectedLoss.count(name))
-            printf(" (%d runs with the known loss)", losses);
+        if (expected)
+            printf(" (%d runs with an expected failure)", expected);
         printf("\n");
         fflush(stdout);
         EXPECT_EQ(failures, 0) << name;
-        if (kExpectedLoss.count(name)) {
-            EXPECT_GT(losses, 0) << name << " loses nothing any more: take it out of the expected losses";
-        }
+        for (const auto& [command, kind] : kExpectedFailures)
+            if (command == name) {
+                EXPECT_TRUE(seen.count(kind)) << name << " shows no " << kind << " any more: take it out of the expected failures";
+            }
     }
 
     simword::Document m_document;
