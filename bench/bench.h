@@ -87,11 +87,14 @@ void RunWord(const std::vector<Work>& works, const std::vector<int>& sizes, Mana
 void RunWordPerfect(const std::vector<Work>& works, const std::vector<int>& sizes, Manager& manager,
                     std::vector<Result>& results);
 
-// Times one command and counts its manager calls.
+// Times one command and counts its manager calls; a problem for each unexpected box, for an
+// end message more or less than `endMessages`, and for each of the host's `violations`
+// (which are then cleared).
 template <class F>
-void Measure(Result& r, Manager& manager, F&& run)
+void Measure(Result& r, Manager& manager, int endMessages, std::vector<std::string>& violations, F&& run)
 {
     TakeUnexpected();
+    TakeEndMessages();
     manager.ResetCalls();
     const double start = Now();
     run();
@@ -99,7 +102,29 @@ void Measure(Result& r, Manager& manager, F&& run)
     r.trips = manager.CallsSinceReset();
     for (const std::string& p : TakeUnexpected())
         r.problems.push_back(p);
+    if (TakeEndMessages() != endMessages)
+        r.problems.push_back(endMessages ? "no end message" : "an end message");
+    for (const std::string& v : violations)
+        r.problems.push_back(r.host + ": " + v);
+    violations.clear();
 }
+
+// A citation as the document shows it, and whether its record is kept with it.
+struct Citation {
+    std::string shown;
+    bool data = false;
+};
+// The shown texts, each without its record marked "(no record) ".
+std::vector<std::string> ShownTexts(const std::vector<Citation>& citations);
+// After Generate Bibliography: the n citations all formatted (none left in its unformatted
+// form) and every cited work's title in the reference list.
+void ExpectBibliography(Result& r, const std::vector<Citation>& citations, const std::vector<std::string>& unformatted,
+                        const std::string& referenceList, const std::vector<std::string>& titles);
+
+// Keeps a run's result and shows it at once (the table comes at the end).
+void Done(std::vector<Result>& results, const Result& r);
+// A step that could not be run at all, as a wrong result.
+void Failed(std::vector<Result>& results, const char* host, const char* step, int n, const std::string& problem);
 
 // Checks a sequence of shown texts against the expected ones; a problem for each difference.
 void ExpectSequence(Result& r, const char* what, const std::vector<std::string>& found,

@@ -1,22 +1,16 @@
-// The writer's hand in the commands' dialogs: a CBT hook sees each dialog as it is activated
-// and posts it to a message-only window; the dialog's own modal loop delivers the post, so the
-// answer runs inside that loop, as a user's click would.
+// The writer's answers in the commands' dialogs.
 #include "bench.h"
 
-#include <cstring>
+#include "dialoghand.h"
 
 namespace bench {
 
 namespace {
 
-constexpr UINT kAnswer = WM_APP + 1;
 // The controls the writer uses, by their ids in the add-ins' dialog templates.
 constexpr int kLeftDelimiter = 1009, kRightDelimiter = 1010, kScanIdentifyingText = 1012,
               kGenerateAfterwards = 1036, kRevertFormat = 1039, kRevertAll = 20002, kRecoverAll = 3;
 
-HWND g_hand = nullptr;
-HHOOK g_hook = nullptr;
-std::vector<HWND> g_seen;
 std::vector<std::string> g_unexpected;
 int g_endMessages = 0;
 std::string g_left = "[", g_right = "]";
@@ -97,56 +91,11 @@ void Answer(HWND dialog)
     }
 }
 
-LRESULT CALLBACK HandProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == kAnswer) {
-        Answer(reinterpret_cast<HWND>(wParam));
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
-{
-    if (code == HCBT_ACTIVATE) {
-        HWND box = reinterpret_cast<HWND>(wParam);
-        char cls[16] = {};
-        GetClassNameA(box, cls, sizeof cls);
-        bool seen = false;
-        for (HWND h : g_seen)
-            seen = seen || h == box;
-        if (!seen && strcmp(cls, "#32770") == 0) {
-            // Handles are reused once a window has gone: keep only the living ones.
-            std::erase_if(g_seen, [](HWND h) { return !IsWindow(h); });
-            g_seen.push_back(box);
-            PostMessageA(g_hand, kAnswer, WPARAM(box), 0);
-        }
-    }
-    return CallNextHookEx(g_hook, code, wParam, lParam);
-}
-
 }  // namespace
 
-void StartHand()
-{
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = HandProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "LorvaneBenchHand";
-    RegisterClassA(&wc);
-    g_hand = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-    g_hook = SetWindowsHookExA(WH_CBT, Hook, nullptr, GetCurrentThreadId());
-}
+void StartHand() { simhand::Start(Answer); }
 
-void StopHand()
-{
-    if (g_hook)
-        UnhookWindowsHookEx(g_hook);
-    if (g_hand)
-        DestroyWindow(g_hand);
-    g_hook = nullptr;
-    g_hand = nullptr;
-}
+void StopHand() { simhand::Stop(); }
 
 void SetDelimiters(const char* left, const char* right)
 {

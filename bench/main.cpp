@@ -11,6 +11,7 @@
 
 #include <objbase.h>
 #include <oleauto.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -101,6 +102,46 @@ double Manager::RoundTrip(int rounds)
     return times[times.size() / 2];
 }
 
+void Done(std::vector<Result>& results, const Result& r)
+{
+    printf("  %-11s %-24s %5d citations %9.3f s%s\n", r.host.c_str(), r.command.c_str(), r.n, r.seconds,
+           r.problems.empty() ? "" : "  WRONG");
+    results.push_back(r);
+}
+
+void Failed(std::vector<Result>& results, const char* host, const char* step, int n, const std::string& problem)
+{
+    Result r{host, step, n};
+    r.problems.push_back(problem);
+    Done(results, r);
+}
+
+std::vector<std::string> ShownTexts(const std::vector<Citation>& citations)
+{
+    std::vector<std::string> out;
+    for (const Citation& c : citations)
+        out.push_back(c.data ? c.shown : "(no record) " + c.shown);
+    return out;
+}
+
+void ExpectBibliography(Result& r, const std::vector<Citation>& citations, const std::vector<std::string>& unformatted,
+                        const std::string& referenceList, const std::vector<std::string>& titles)
+{
+    if (citations.size() != unformatted.size())
+        r.problems.push_back(std::to_string(citations.size()) + " citations where " +
+                             std::to_string(unformatted.size()) + " were due");
+    for (size_t i = 0; i < citations.size() && i < unformatted.size(); ++i)
+        if (!citations[i].data || citations[i].shown.empty() || citations[i].shown == unformatted[i]) {
+            r.problems.push_back("citation " + std::to_string(i + 1) + " not formatted: \"" + citations[i].shown + "\"");
+            break;
+        }
+    for (const std::string& title : titles)
+        if (referenceList.find(title) == std::string::npos) {
+            r.problems.push_back("the reference list lacks \"" + title + "\"");
+            break;
+        }
+}
+
 void ExpectSequence(Result& r, const char* what, const std::vector<std::string>& found,
                     const std::vector<std::string>& expected)
 {
@@ -140,6 +181,9 @@ std::string SamplesFolder()
     std::replace(path.begin(), path.end(), '/', '\\');
     return path;
 }
+
+// The add-ins' settings: the benchmark's writer is a fresh user, and leaves none behind.
+void ForgetSettings() { SHDeleteKeyA(HKEY_CURRENT_USER, "Software\\Ombrelle\\Lorvane 5\\Quillset"); }
 
 int Usage()
 {
@@ -277,6 +321,7 @@ int main(int argc, char** argv)
            "at most 3 x its two round trips per citation\n");
 
     std::vector<Result> results;
+    ForgetSettings();
     bench::StartHand();
     if (word)
         bench::RunWord(works, sizes, manager, results);
@@ -284,6 +329,7 @@ int main(int argc, char** argv)
         bench::RunWordPerfect(works, sizes, manager, results);
     bench::StopHand();
     manager.Disconnect();
+    ForgetSettings();
 
     Report(results, sizes, roundTrip);
     int wrong = 0;

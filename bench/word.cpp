@@ -10,11 +10,6 @@ namespace bench {
 
 namespace {
 
-struct Citation {
-    std::string shown;
-    bool data = false;  // its hidden record is there
-};
-
 std::string Code(const std::vector<simword::Char>& chars, const simword::FieldSpan& f)
 {
     std::string code;
@@ -71,34 +66,22 @@ public:
         doc().SetText(simword::kFootnotes, draft.notesText);
 
         Run("Scan Document", n, "LQ5ScanDocument", 1, [&](Result& r) {
-            ExpectSequence(r, "citation", Shown(true), unformatted);
+            ExpectSequence(r, "citation", ShownTexts(All()), unformatted);
             const std::string text = doc().Render(simword::kMain) + doc().Render(simword::kFootnotes);
             if (text.find('[') != std::string::npos)
                 r.problems.push_back("delimited text left");
         });
         Run("Generate Bibliography", n, "LQ5GenerateBibliography", 0, [&](Result& r) {
-            const std::vector<Citation> all = All();
-            if (all.size() != size_t(n))
-                r.problems.push_back(std::to_string(all.size()) + " citations where " + std::to_string(n) + " were due");
-            for (size_t i = 0; i < all.size() && i < unformatted.size(); ++i)
-                if (!all[i].data || all[i].shown.empty() || all[i].shown == unformatted[i]) {
-                    r.problems.push_back("citation " + std::to_string(i + 1) + " not formatted: \"" + all[i].shown + "\"");
-                    break;
-                }
             std::string list;
             for (const auto& [name, mark] : doc().bookmarks)
                 if (mark.story == simword::kMain)
                     list += doc().VisibleText(simword::kMain, mark.start, mark.end);
-            for (const std::string& title : titles)
-                if (list.find(title) == std::string::npos) {
-                    r.problems.push_back("the reference list lacks \"" + title + "\"");
-                    break;
-                }
+            ExpectBibliography(r, All(), unformatted, list, titles);
         });
         Run("Unformat Citations", n, "LQ5UnformatCitations", 1,
-            [&](Result& r) { ExpectSequence(r, "citation", Shown(true), unformatted); });
+            [&](Result& r) { ExpectSequence(r, "citation", ShownTexts(All()), unformatted); });
         Run("Revert to Original Text", n, "LQ5RevertToOriginalText", 1, [&](Result& r) {
-            ExpectSequence(r, "citation", Shown(false), {});
+            ExpectSequence(r, "citation", ShownTexts(All()), {});
             std::vector<std::string> main, notes;
             for (const Work* w : draft.main)
                 main.push_back("[" + w->temporary + "]");
@@ -133,14 +116,6 @@ private:
             all.push_back(c);
         return all;
     }
-    // The shown texts of the citations (with their records: every one must have its record).
-    std::vector<std::string> Shown(bool withData) const
-    {
-        std::vector<std::string> out;
-        for (const Citation& c : All())
-            out.push_back(c.data == withData ? c.shown : "(no record) " + c.shown);
-        return out;
-    }
     // Each [text] of a draft as a QUOTE field without its record, showing "(text)".
     static std::string LostData(const std::string& text)
     {
@@ -161,10 +136,7 @@ private:
     template <class Check>
     void Run(const char* command, int n, const char* exportName, int endMessages, Check&& check)
     {
-        Result r;
-        r.host = "Word";
-        r.command = command;
-        r.n = n;
+        Result r{"Word", command, n};
         auto run = reinterpret_cast<void (*)()>(GetProcAddress(m_addin, exportName));
         if (!run) {
             r.problems.push_back(std::string("no export ") + exportName);
@@ -174,19 +146,13 @@ private:
             doc().footnotePane = doc().endnotePane = false;
             doc().Select(0, 0);
             host().log.clear();
-            TakeEndMessages();
-            Measure(r, m_manager, run);
-            if (TakeEndMessages() != endMessages)
-                r.problems.push_back(endMessages ? "no end message" : "an end message");
-            for (const std::string& v : host().violations)
-                r.problems.push_back("Word: " + v);
-            host().violations.clear();
+            Measure(r, m_manager, endMessages, host().violations, run);
             check(r);
             if (g_show)
                 printf("---- Word, %s, %d citations\n%s---- footnotes\n%s\n", command, n,
                        doc().Render(simword::kMain).c_str(), doc().Render(simword::kFootnotes).c_str());
         }
-        m_results.push_back(r);
+        Done(m_results, r);
     }
 
     HMODULE m_addin;
@@ -207,11 +173,7 @@ void RunWord(const std::vector<Work>& works, const std::vector<int>& sizes, Mana
     HMODULE addin = LoadLibraryA(path.c_str());
     auto autoOpen = addin ? reinterpret_cast<short (*)(short)>(GetProcAddress(addin, "wdAutoOpen")) : nullptr;
     if (!autoOpen || autoOpen(0) != 1) {
-        Result r;
-        r.host = "Word";
-        r.command = "load";
-        r.problems.push_back("cannot load the Word add-in " + path);
-        results.push_back(r);
+        Failed(results, "Word", "load", 0, "cannot load the Word add-in " + path);
         return;
     }
     WordRun run(addin, manager, results);

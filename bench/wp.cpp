@@ -18,11 +18,6 @@ constexpr const char* kCitationStyle = "[Citation]";
 constexpr const char* kRefListStyle = "[RefList]";
 constexpr uint16_t kDataTag = 0xEAF6;
 
-struct Citation {
-    std::string shown;
-    bool data = false;
-};
-
 std::vector<Citation> Citations(const simwp::Document& doc)
 {
     std::vector<Citation> out;
@@ -82,12 +77,7 @@ public:
         host().Start(10);
         host().Reset();
         if (host().Connect(m_handler) != 1) {
-            Result r;
-            r.host = "WordPerfect";
-            r.command = "connect";
-            r.n = n;
-            r.problems.push_back("the add-in refused the connection");
-            m_results.push_back(r);
+            Failed(m_results, "WordPerfect", "connect", n, "the add-in refused the connection");
             return;
         }
         for (char ch : draft.mainText) {
@@ -97,28 +87,15 @@ public:
         }
 
         Run("Scan Document", n, "Lorvane5.ScanDocument", 1, [&](Result& r) {
-            ExpectSequence(r, "citation", Shown(), unformatted);
+            ExpectSequence(r, "citation", ShownTexts(Citations(host().doc)), unformatted);
         });
         Run("Generate Bibliography", n, "Lorvane5.GenerateBibliography", 0, [&](Result& r) {
-            const std::vector<Citation> all = Citations(host().doc);
-            if (all.size() != size_t(n))
-                r.problems.push_back(std::to_string(all.size()) + " citations where " + std::to_string(n) + " were due");
-            for (size_t i = 0; i < all.size() && i < unformatted.size(); ++i)
-                if (!all[i].data || all[i].shown.empty() || all[i].shown == unformatted[i]) {
-                    r.problems.push_back("citation " + std::to_string(i + 1) + " not formatted: \"" + all[i].shown + "\"");
-                    break;
-                }
-            const std::string list = ReferenceList(host().doc);
-            for (const std::string& title : titles)
-                if (list.find(title) == std::string::npos) {
-                    r.problems.push_back("the reference list lacks \"" + title + "\"");
-                    break;
-                }
+            ExpectBibliography(r, Citations(host().doc), unformatted, ReferenceList(host().doc), titles);
         });
         Run("Unformat Citations", n, "Lorvane5.UnformatCitations", 1,
-            [&](Result& r) { ExpectSequence(r, "citation", Shown(), unformatted); });
+            [&](Result& r) { ExpectSequence(r, "citation", ShownTexts(Citations(host().doc)), unformatted); });
         Run("Revert to Original Text", n, "Lorvane5.ReverttoOriginalText", 1, [&](Result& r) {
-            ExpectSequence(r, "citation", Shown(), {});
+            ExpectSequence(r, "citation", ShownTexts(Citations(host().doc)), {});
             ExpectInOrder(r, "text", host().doc.Text(0, host().doc.items.size()), delimited);
         });
         host().Disconnect();
@@ -127,21 +104,10 @@ public:
 private:
     static simwp::Host& host() { return simwp::Host::Get(); }
 
-    std::vector<std::string> Shown() const
-    {
-        std::vector<std::string> out;
-        for (const Citation& c : Citations(host().doc))
-            out.push_back(c.data ? c.shown : "(no record) " + c.shown);
-        return out;
-    }
-
     template <class Check>
     void Run(const char* command, int n, const char* name, int endMessages, Check&& check)
     {
-        Result r;
-        r.host = "WordPerfect";
-        r.command = command;
-        r.n = n;
+        Result r{"WordPerfect", command, n};
         const uint16_t id = host().CommandId(name);
         if (!id) {
             r.problems.push_back(std::string(name) + " is not registered");
@@ -150,20 +116,14 @@ private:
             host().doc.pos = 0;
             host().doc.anchor = -1;
             host().log.clear();
-            TakeEndMessages();
-            Measure(r, m_manager, [&] { host().Notify(id); });
-            if (TakeEndMessages() != endMessages)
-                r.problems.push_back(endMessages ? "no end message" : "an end message");
-            for (const std::string& v : host().violations)
-                r.problems.push_back("WordPerfect: " + v);
-            host().violations.clear();
+            Measure(r, m_manager, endMessages, host().violations, [&] { host().Notify(id); });
             if (host().OutstandingReplies())
                 r.problems.push_back(std::to_string(host().OutstandingReplies()) + " replies not handed back");
             check(r);
             if (g_show)
                 printf("---- WordPerfect, %s, %d citations\n%s\n", command, n, host().doc.Render().c_str());
         }
-        m_results.push_back(r);
+        Done(m_results, r);
     }
 
     const simwp::Handler& m_handler;
@@ -181,11 +141,7 @@ void RunWordPerfect(const std::vector<Work>& works, const std::vector<int>& size
     HMODULE addin = LoadLibraryA(path.c_str());
     const simwp::Handler handler = addin ? simwp::Handler::FromModule(addin) : simwp::Handler();
     if (!handler.Complete()) {
-        Result r;
-        r.host = "WordPerfect";
-        r.command = "load";
-        r.problems.push_back("cannot load the WordPerfect add-in " + path);
-        results.push_back(r);
+        Failed(results, "WordPerfect", "load", 0, "cannot load the WordPerfect add-in " + path);
         return;
     }
     WordPerfectRun run(handler, manager, results);
