@@ -10,7 +10,9 @@ namespace bench {
 
 namespace {
 
-std::string Code(const std::vector<simword::Char>& chars, const simword::FieldSpan& f)
+// The start of a field's code (the story's characters are any indexable sequence).
+template <class Chars>
+std::string Code(const Chars& chars, const simword::FieldSpan& f)
 {
     std::string code;
     const long end = f.sep >= 0 ? f.sep : f.end;
