@@ -1,5 +1,6 @@
 // The whole-document commands in the simulated Word: this program is the Word process; the
-// built Lq5wd32.wll is loaded as Word loads it and each command is started by its export.
+// built Lq5wd32.wll is loaded as Word loads it and each command is started by its export, as
+// Word calls it.
 #include "bench.h"
 
 #include "simword.h"
@@ -45,7 +46,7 @@ std::vector<Citation> Citations(const simword::Document& doc, int story)
 
 class WordRun {
 public:
-    WordRun(HMODULE addin, Manager& manager, std::vector<Result>& results) :
+    WordRun(simword::AddinLibrary& addin, Manager& manager, std::vector<Result>& results) :
         m_addin(addin), m_manager(manager), m_results(results)
     {
     }
@@ -139,8 +140,7 @@ private:
     void Run(const char* command, int n, const char* exportName, int endMessages, Check&& check)
     {
         Result r{"Word", command, n};
-        auto run = reinterpret_cast<void (*)()>(GetProcAddress(m_addin, exportName));
-        if (!run) {
+        if (!GetProcAddress(m_addin.Module(), exportName)) {
             r.problems.push_back(std::string("no export ") + exportName);
         } else {
             // The writer starts each command at the top of the main text, nothing selected.
@@ -148,7 +148,7 @@ private:
             doc().footnotePane = doc().endnotePane = false;
             doc().Select(0, 0);
             host().log.clear();
-            Measure(r, m_manager, endMessages, host().violations, run);
+            Measure(r, m_manager, endMessages, host().violations, [&] { m_addin.Run(exportName); });
             check(r);
             if (g_show)
                 printf("---- Word, %s, %d citations\n%s---- footnotes\n%s\n", command, n,
@@ -157,7 +157,7 @@ private:
         Done(m_results, r);
     }
 
-    HMODULE m_addin;
+    simword::AddinLibrary& m_addin;
     Manager& m_manager;
     std::vector<Result>& m_results;
 };
@@ -172,18 +172,15 @@ void RunWord(const std::vector<Work>& works, const std::vector<int>& sizes, Mana
     host.Reset();
     SetDelimiters("[", "]");
     const std::string path = simword::DefaultAddinPath(LQ5WD32_DEFAULT, "Lq5wd32.wll");
-    HMODULE addin = LoadLibraryA(path.c_str());
-    auto autoOpen = addin ? reinterpret_cast<short (*)(short)>(GetProcAddress(addin, "wdAutoOpen")) : nullptr;
-    if (!autoOpen || autoOpen(0) != 1) {
+    simword::AddinLibrary addin;
+    if (!addin.Load(path) || addin.Open(0) != 1) {
         Failed(results, "Word", "load", 0, "cannot load the Word add-in " + path);
         return;
     }
     WordRun run(addin, manager, results);
     for (int n : sizes)
         run.Size(works, n);
-    if (auto autoRemove = reinterpret_cast<void (*)()>(GetProcAddress(addin, "wdAutoRemove")))
-        autoRemove();
-    FreeLibrary(addin);
+    addin.Unload();
 }
 
 }  // namespace bench

@@ -8,7 +8,7 @@
 #include "matchingrecord.h"
 #include "wordwalk.h"
 
-LQ5_WORD_EXPORT void __cdecl LQ5ScanDocument();
+LQ5_WORD_EXPORT void __stdcall LQ5ScanDocument();
 
 class CWordScanOperation : public CWordCitationOperation {
 public:
