@@ -108,4 +108,44 @@ void SelectShown(simword::Document& doc, int story, const std::string& text, int
     doc.Select(at[found], at[found + text.size() - 1] + 1);
 }
 
+std::vector<size_t> FirstRewriteCalls(const std::vector<simword::LoggedCall>& log)
+{
+    size_t write = 0;
+    while (write < log.size() && log[write].id != 0x00A6 && log[write].id != 0x8012)
+        ++write;
+    size_t first = write;
+    while (first > 0 && log[first].id != 0x8171)
+        --first;
+    std::vector<size_t> calls;
+    if (first == 0 || write == log.size())
+        return calls;
+    for (size_t k = first - 1; k < log.size(); ++k) {
+        switch (log[k].id) {
+        case 0x807A: case 0x807C: case 0x807D: case 0x8048: case 0x8049: case 0x804E: case 0x8051: case 0x8052:
+            continue;
+        default:
+            calls.push_back(k);
+        }
+        if (log[k].id == 0xC012)
+            break;
+    }
+    return calls;
+}
+
+void FailCall(simword::Host& host, size_t k, short error)
+{
+    auto seen = std::make_shared<size_t>(0);
+    host.onCall = [&host, seen, k, error](const simword::LoggedCall& call) {
+        if ((*seen)++ == k)
+            host.Inject(call.id, 1, error);
+    };
+}
+
+std::string SavedContent(const simword::Document& doc)
+{
+    simword::Document copy = doc;
+    copy.variables.clear();
+    return copy.SaveRtf();
+}
+
 }  // namespace wordtest

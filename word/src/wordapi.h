@@ -105,7 +105,9 @@ public:
 
     // Dispatchers
     short Dispatch(short id, short dlgOption = 0, WORDOPERAND* result = nullptr);
-    void DispatchString(short id, CString& text, int size);
+    // A string function; a buffer that is too small is retried once, with retrySize bytes
+    // (0: twice the size).
+    void DispatchString(short id, CString& text, int size, int retrySize = 0);
     WORDOPERAND* Result() { return &m_buffer.result; }
     const WORDCOMMANDBUFFER& Buffer() const { return m_buffer; }
 
