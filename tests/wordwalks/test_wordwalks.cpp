@@ -698,6 +698,51 @@ TEST_F(Recover, StopKeepsWhatWasRebuiltAndRestoresWord)
     EXPECT_FALSE(host.waitCursor);
 }
 
+TEST_F(Recover, FootnotesAndEndnotesAreRecoveredAfterTheMainText)
+{
+    doc().SetText(simword::kMain, "A {QUOTE \"(Codd 1970)\"|(Codd 1970)}.\n");
+    doc().SetText(simword::kFootnotes, "See {QUOTE \"[Shannon]\"|[Shannon]}.");
+    doc().SetText(simword::kEndnotes, "Also {QUOTE \"(Knuth; 1968)\"|(Knuth; 1968)}.");
+    driver.Expect(RecoverDialog(IDRECOVER_ALL));
+    LQ5RecoverCitations();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "A {Codd, 1970 #4}.\n");
+    EXPECT_EQ(Text(simword::kFootnotes), "See {Shannon, 1948 #3}.");
+    EXPECT_EQ(Text(simword::kEndnotes), "Also {Knuth, 1968 #9}.");
+    EXPECT_EQ(Citations(simword::kEndnotes).size(), 1u);
+    EXPECT_EQ(doc().current, simword::kMain);
+}
+
+TEST_F(Recover, NoMatchingRecordsSearchesTheEditedTextAgain)
+{
+    driver.Expect(RecoverDialog(IDRECOVER_ALL));
+    driver.Expect(Dialog(kRecoverNoMatchDlg).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(1017), "Nobody");
+        d.SetText(1017, "Codd");
+        d.Ok();
+    }));
+    LQ5RecoverCitations();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "A {Codd, 1970 #4} B {Shannon, 1948 #3} C {Dijkstra, 1968 #5} D {Knuth, 1968 #9} E {Codd, 1970 #4}.\n");
+    EXPECT_STREQ(Citations().back().m_temporaryText.GetText().c_str(), "Codd");
+}
+
+// A displayed text longer than the usual buffer is read whole.
+TEST_F(Recover, AShownTextOfAnyLengthIsRead)
+{
+    const std::string shown(3000, 'z');
+    doc().SetText(simword::kMain, "A {QUOTE \"(" + shown + ")\"|(" + shown + ")} B.\n");
+    const std::string before = Text();
+    driver.Expect(Dialog(kRecoverDlg).Then([&](DialogHandle d) {
+        EXPECT_EQ(d.GetText(1017), shown);
+        d.Click(IDIGNORE);
+    }));
+    LQ5RecoverCitations();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+    EXPECT_EQ(Text(), before);
+}
+
 TEST_F(Recover, ADocumentWithoutTextEndsAtOnce)
 {
     doc().SetText(simword::kMain, "");
