@@ -164,6 +164,32 @@ TEST_F(Walks, RevertOfASelectionTakesOnlyTheCitationsInsideIt)
     EXPECT_EQ(before, "[#5]");
 }
 
+// A citation that shows nothing, right where the selection ends, belongs to the selection
+// (the user cannot see it to select it); one that shows its text does not.
+TEST_F(Walks, ASelectionContinuesOverAnInvisibleCitationRightAfterIt)
+{
+    doc().SetText(simword::kMain, "A @@@ B.\n");
+    {
+        CInsertionFrame frame;
+        const char* const visible[] = {"X", "", "Z"};
+        const char* const temporary[] = {"Codd #4", "Shannon #3", "Knuth #9"};
+        for (int i = 2; i >= 0; --i) {
+            Select("@", i);
+            WriteCitationFields(CCitation(CStyledText(visible[i]), CRecordKey(4, Database("Computing.lqd").c_str()),
+                                          CStyledText(temporary[i])));
+        }
+    }
+    const simword::FieldSpan first = doc().Fields(simword::kMain)[0];
+    doc().Select(first.begin, first.end + 1);
+    driver.Expect(RevertSetUp(1, "[", "]"));
+    driver.Expect(Confirm(IDREVERT_ALL, "#4"));
+    driver.Expect(Box(IDS_FINISHED_SELECTION).Press(IDOK));
+    LQ5RevertToOriginalText();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "A [#4][#3]Z B.\n");
+    EXPECT_EQ(Citations().size(), 1u);
+}
+
 TEST_F(Walks, RevertInTheFootnotePaneWalksOnlyTheFootnotes)
 {
     Open("walks.rtf");
@@ -424,6 +450,48 @@ TEST_F(Walks, ScanPassesOverEmptyMultiLineAndFieldDelimitedText)
     EXPECT_EQ(Text(), "[] and [Codd\nShannon] and [Codd\tx] and [Codd] stay.\n");
 }
 
+TEST_F(Walks, ScanTermWithMoreThan500MatchesOpensTheNoMatchingRecordsDialog)
+{
+    doc().variables["LQ4DatabaseDefault"] = SamplesFolder() + "databases\\large\\Generated.lqd";
+    doc().SetText(simword::kMain, "Many [generated] records.\n");
+    driver.Expect(ScanSetUp());
+    driver.Expect(Dialog(kNoMatchDlg).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(1017), "generated");
+        d.Click(IDIGNORE);
+    }));
+    driver.Expect(EndMessage("document"));
+    LQ5ScanDocument();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(driver.MessageBoxes().size(), 1u) << "no message before the dialog";
+    EXPECT_EQ(Text(), "Many [generated] records.\n");
+}
+
+TEST_F(Walks, ScanPassesOverADelimitedTextLongerThan1024Characters)
+{
+    const std::string text = "[" + std::string(1030, 'x') + "] and [Codd].\n";
+    doc().SetText(simword::kMain, text);
+    driver.Expect(ScanSetUp());
+    driver.Expect(EndMessage("document"));
+    LQ5ScanDocument();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "[" + std::string(1030, 'x') + "] and {Codd, 1970 #4}.\n");
+}
+
+TEST_F(Walks, AStoppedScanGeneratesNoBibliography)
+{
+    doc().SetText(simword::kMain, "See [Codd] and [Shanon].\n");
+    driver.Expect(Dialog(kScanDlg).Then([](DialogHandle d) {
+        d.Check(IDC_SCAN_IDENTIFYING_TEXT);
+        d.Check(IDC_GENERATE_AFTERWARDS);
+        d.Ok();
+    }));
+    driver.Expect(Dialog(kNoMatchDlg).Then([](DialogHandle d) { d.Cancel(); }));
+    LQ5ScanDocument();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+    EXPECT_EQ(Text(), "See {Codd, 1970 #4} and [Shanon].\n");
+}
+
 // The simulated manager does not read the /id modifier, so ids that occur in no record find
 // nothing there: the lookups show the ids as the user wrote them, split at commas (not at
 // semicolons).
@@ -479,6 +547,22 @@ TEST_F(Walks, UnformatRewritesEveryCitationInTheChosenFormat)
         EXPECT_FALSE(after[i].m_temporaryText.IsDifferent(before[i].m_temporaryText));
     }
     EXPECT_EQ(theDefaultCitationFormat.Get(), 1);
+}
+
+TEST_F(Walks, UnformatOfASelectionTakesOnlyTheCitationsInsideIt)
+{
+    Open("walks.rtf");
+    Select("Shannon {Shannon, 1948 #3} measured information.\nDijkstra {Dijkstra, 1968 #5}");
+    doc().Select(doc().Cur().SelStart(), doc().Cur().SelEnd() + 1);
+    driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) {
+        d.SelectComboText(IDC_CITATION_FORMAT, "RefID");
+        d.Ok();
+    }));
+    driver.Expect(Box(IDS_FINISHED_SELECTION).Press(IDOK));
+    LQ5UnformatCitations();
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), Replaced(Replaced(kMainText, "{Shannon, 1948 #3}", "{#3}"), "{Dijkstra, 1968 #5}", "{#5}"));
+    EXPECT_EQ(Text(simword::kFootnotes), "See {Hoare, 1962 #26} on sorting.");
 }
 
 TEST_F(Walks, UnformatAsksOnceForAMovedDatabaseAndCancelStopsTheWalk)
