@@ -492,6 +492,42 @@ TEST_F(Walks, AStoppedScanGeneratesNoBibliography)
     EXPECT_EQ(Text(), "See {Codd, 1970 #4} and [Shanon].\n");
 }
 
+// Whether a match lies in a field takes Word's field searches, each running to the next field
+// or the end of the story: over a draft without fields ahead they are made once, not per match.
+TEST_F(Walks, ScanSearchesForFieldsOncePerFieldPassedNotPerMatch)
+{
+    int fieldSearches = 0, finds = 0;
+    auto scan = [&](const std::string& text) {
+        host.Reset();
+        doc().SetText(simword::kMain, text);
+        driver.Expect(ScanSetUp());
+        driver.Expect(EndMessage("document"));
+        LQ5ScanDocument();
+        EXPECT_TRUE(driver.AllSeen());
+        fieldSearches = finds = 0;
+        for (const simword::LoggedCall& call : host.CallsOf(0x0070)) {
+            if (!call.resultPassed)
+                continue;
+            ++finds;
+            for (const simword::LoggedOperand& op : call.args)
+                fieldSearches += op.field == 404 && op.text == "^d";
+        }
+    };
+    constexpr int kMatches = 40;
+    std::string text;
+    for (int i = 0; i < kMatches; ++i)
+        text += "Text [Codd] ";
+    scan(text + "\n");
+    EXPECT_EQ(Citations().size(), size_t(kMatches));
+    EXPECT_EQ(fieldSearches, 2);
+    EXPECT_EQ(finds, kMatches + 1 + 2);
+
+    // Two fields passed: searched again at each, with the same answers as ever.
+    scan("[Codd] {QUOTE \"[Codd]\"|[Codd]} and [Codd] then {QUOTE \"y\"|y} [Knuth 1968].\n");
+    EXPECT_EQ(Text(), "{Codd, 1970 #4} [Codd] and {Codd, 1970 #4} then y {Knuth, 1968 #9}.\n");
+    EXPECT_EQ(fieldSearches, 6);
+}
+
 // The simulated manager does not read the /id modifier, so ids that occur in no record find
 // nothing there: the lookups show the ids as the user wrote them, split at commas (not at
 // semicolons).
