@@ -26,11 +26,28 @@ void WordTest::StartManager()
 void WordTest::TearDown()
 {
     host.onCall = nullptr;
+    // The library writes the profile at unload: before the registry is put back.
+    addin.Stop();
     for (const std::string& v : host.violations)
         ADD_FAILURE() << "host: " << v;
     EXPECT_FALSE(WDWordAPIException::IsAlive());
     m_manager.reset();
     lq5test::RegistryTest::TearDown();
+}
+
+std::vector<std::string> WordTest::RecentDatabasesAfterRestart()
+{
+    addin.Stop();
+    std::vector<std::string> out;
+    for (int i = 1;; ++i) {
+        const std::string entry = lq5test::GetReg("Application Settings\\Recent Databases",
+                                                  ("file" + std::to_string(i)).c_str());
+        if (entry == "<absent>" || entry.empty())
+            break;
+        out.push_back(entry);
+    }
+    addin.Start();
+    return out;
 }
 
 std::string DataFolder(const char* area)

@@ -8,12 +8,10 @@
 #include "scanrevertdlg.h"
 #include "settings.h"
 #include "wordapi.h"
-#include "wordrecover.h"
-#include "wordscan.h"
-#include "wordunformat.h"
-#include "wordwalk.h"
 #include "wordfields.h"
 #include "wordframes.h"
+#include "wordrecover.h"
+#include "wordwalk.h"
 
 #include <functional>
 #include <string>
@@ -103,7 +101,7 @@ TEST_F(Walks, RevertAllTurnsEveryReadableCitationOfTheDocumentIntoDelimitedText)
     driver.Expect(RevertSetUp(0, "<", ">"));
     driver.Expect(Confirm(IDREVERT_ALL, "Turing, 1950 #2"));
     driver.Expect(EndMessage("document"));
-    LQ5RevertToOriginalText();
+    Run("LQ5RevertToOriginalText");
     EXPECT_TRUE(driver.AllSeen());
 
     std::string expected = kMainText;
@@ -116,8 +114,8 @@ TEST_F(Walks, RevertAllTurnsEveryReadableCitationOfTheDocumentIntoDelimitedText)
     EXPECT_EQ(host.statusBar, "Processing Citations: 5 (Press Esc to Cancel)");
     // The choices are kept for the next time.
     EXPECT_EQ(lq5test::GetReg("Quillset", "Revert Format"), "0");
-    EXPECT_STREQ(theWordAPI.GetDocumentVariable("LQDelimStart").c_str(), "<");
-    EXPECT_STREQ(theWordAPI.GetDocumentVariable("LQDelimEnd").c_str(), ">");
+    EXPECT_EQ(doc().variables["LQDelimStart"], "<");
+    EXPECT_EQ(doc().variables["LQDelimEnd"], ">");
     EXPECT_EQ(host.screenUpdating, -1);
     EXPECT_FALSE(host.waitCursor);
     EXPECT_FALSE(doc().fieldCodesShown);
@@ -134,13 +132,13 @@ TEST_F(Walks, RevertSkipLeavesACitationAndStopEndsTheWalkWithoutTheEndMessage)
         d.Ok();
     }));
     driver.Expect(Confirm(IDCANCEL, "Dijkstra, 1968 #5"));
-    LQ5RevertToOriginalText();
+    Run("LQ5RevertToOriginalText");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), Replaced(kMainText, "{Shannon, 1948 #3}", "[Shannon's theory]"));
     EXPECT_EQ(Citations().size(), 3u);
     EXPECT_EQ(host.statusBar, "Processing Citations: 1 (Press Esc to Cancel)");
     // Stop still keeps the settings.
-    EXPECT_STREQ(theWordAPI.GetDocumentVariable("LQDelimStart").c_str(), "[");
+    EXPECT_EQ(doc().variables["LQDelimStart"], "[");
 }
 
 TEST_F(Walks, RevertOfASelectionTakesOnlyTheCitationsInsideIt)
@@ -152,7 +150,7 @@ TEST_F(Walks, RevertOfASelectionTakesOnlyTheCitationsInsideIt)
     driver.Expect(RevertSetUp(1, "[", "]"));
     driver.Expect(Confirm(IDREVERT_ALL, "#3"));
     driver.Expect(Box(IDS_FINISHED_SELECTION).Press(IDOK));
-    LQ5RevertToOriginalText();
+    Run("LQ5RevertToOriginalText");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), Replaced(Replaced(kMainText, "{Shannon, 1948 #3}", "[#3]"), "{Dijkstra, 1968 #5}", "[#5]"));
     // The insertion point stands after the second reverted text.
@@ -198,7 +196,7 @@ TEST_F(Walks, RevertInTheFootnotePaneWalksOnlyTheFootnotes)
     driver.Expect(RevertSetUp(1, "[", "]"));
     driver.Expect(Confirm(IDOK, "#26"));
     driver.Expect(EndMessage("footnotes"));
-    LQ5RevertToOriginalText();
+    Run("LQ5RevertToOriginalText");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(simword::kFootnotes), "See [#26] on sorting.");
     EXPECT_EQ(Text(), kMainText);
@@ -263,7 +261,7 @@ TEST_F(Walks, RevertCancelledInItsSetUpChangesNothing)
     const std::string before = Saved();
     const auto fields = host.dialogFields;
     driver.Expect(Dialog(kRevertDlg).Then([](DialogHandle d) { d.Cancel(); }));
-    LQ5RevertToOriginalText();
+    Run("LQ5RevertToOriginalText");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Saved(), before);
     EXPECT_EQ(host.dialogFields, fields);
@@ -283,7 +281,7 @@ TEST_F(Walks, EscDuringAWalkStopsAfterTheCurrentItemAndStaysQueuedForWord)
             PostEscape();
         }
     };
-    LQ5RevertToOriginalText();
+    Run("LQ5RevertToOriginalText");
     host.onCall = nullptr;
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_TRUE(TakeEscape());
@@ -302,7 +300,7 @@ TEST_F(Walks, AWordErrorInTheMiddleOfAWalkIsReportedAndWordIsRestored)
     driver.Expect(Confirm(IDREVERT_ALL, "#2"));
     host.Inject(0x8012, 2, simword::errBadArgument);  // the second reverted text cannot be written
     driver.Expect(Box(std::string("Word API Error: ID = 1000.")).Press(IDOK));
-    LQ5RevertToOriginalText();
+    Run("LQ5RevertToOriginalText");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), Replaced(kMainText, "{Turing, 1950 #2}", "[#2]"));
     EXPECT_EQ(host.dialogFields, fields);
@@ -340,11 +338,11 @@ TEST_F(Walks, PeriodicSaveOfOldWordAfterEveryHundredthChange)
         text += "[Codd] ";
     doc().SetText(simword::kMain, text);
     host.versionText = "7.0";
-    IsWordAfter7 = FALSE;
+    ASSERT_EQ(addin.Open(), 1);  // as Word 7 starts the add-in
     doc().fileName = "C:\\periodic.doc";
     driver.Expect(ScanSetUp());
     driver.Expect(EndMessage("document"));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(host.saves, 2);
     EXPECT_EQ(Citations().size(), 201u);
@@ -357,7 +355,7 @@ TEST_F(Walks, ScanTurnsDelimitedTextIntoCitationsButNotInTheReferenceList)
     Open("walks.rtf");
     driver.Expect(ScanSetUp());
     driver.Expect(EndMessage("document"));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), Replaced(Replaced(kMainText, "[Codd]", "{Codd, 1970 #4}"), "[Knuth 1968]", "{Knuth, 1968 #9}"));
     const std::vector<CCitation> citations = Citations();
@@ -379,7 +377,7 @@ TEST_F(Walks, ScanWritesOneCitationForEachTermAndKeepsQuotedSeparators)
         d.Click(IDIGNORE);
     }));
     driver.Expect(EndMessage("document"));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "Both {Codd, 1970 #4}{Shannon, 1948 #3} and [\"Turing; 1950\"] here.\n");
 }
@@ -397,7 +395,7 @@ TEST_F(Walks, ScanIgnoreStepsOneCharacterAndIgnoreAllPassesOverUnmatchedTerms)
         d.Click(20006);
     }));
     driver.Expect(EndMessage("document"));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     // Inside the ignored text, [Codd] is still found; after Ignore All, one match is still
     // converted and several are passed over without a dialog.
@@ -410,7 +408,7 @@ TEST_F(Walks, ScanResolvesTermsInItsDialogsAndStopKeepsWhatWasConverted)
     driver.Expect(ScanSetUp());
     driver.Expect(Dialog(std::string(kSelectRecordDlg)).Then([](DialogHandle d) { d.Ok(); }));
     driver.Expect(Dialog(kNoMatchDlg).Then([](DialogHandle d) { d.Cancel(); }));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     const std::string text = Text();
     EXPECT_EQ(text.rfind("{Codd, 1970 #4} {Dijkstra, 19", 0), 0u) << text;
@@ -432,7 +430,7 @@ TEST_F(Walks, ScanNoMatchDialogSearchesTheCorrectedText)
         d.Ok();
     }));
     driver.Expect(EndMessage("document"));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "See {Shannon, 1948 #3}.\n");
 }
@@ -444,7 +442,7 @@ TEST_F(Walks, ScanPassesOverEmptyMultiLineAndFieldDelimitedText)
     const std::string before = Text();
     driver.Expect(ScanSetUp());
     driver.Expect(EndMessage("document"));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), before);
     EXPECT_EQ(Text(), "[] and [Codd\nShannon] and [Codd\tx] and [Codd] stay.\n");
@@ -549,7 +547,7 @@ TEST_F(Walks, ScanForRecordIdsSplitsAtCommasAndShowsTheIdsWithoutTheModifier)
         d.Ok();
     }));
     driver.Expect(EndMessage("document"));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "See {Codd, 1970 #4}{Knuth, 1968 #9}.\n");
     EXPECT_EQ(lq5test::GetReg("Quillset", "Scan Type"), "1");
@@ -567,7 +565,7 @@ TEST_F(Walks, UnformatRewritesEveryCitationInTheChosenFormat)
         d.Ok();
     }));
     driver.Expect(EndMessage("document"));
-    LQ5UnformatCitations();
+    Run("LQ5UnformatCitations");
     EXPECT_TRUE(driver.AllSeen());
     std::string expected = kMainText;
     for (const char* c : {"Turing, 1950 #2", "Shannon, 1948 #3", "Dijkstra, 1968 #5", "Dijkstra, 1959 #6"}) {
@@ -582,7 +580,7 @@ TEST_F(Walks, UnformatRewritesEveryCitationInTheChosenFormat)
         EXPECT_FALSE(after[i].m_record.IsDifferent(before[i].m_record));
         EXPECT_FALSE(after[i].m_temporaryText.IsDifferent(before[i].m_temporaryText));
     }
-    EXPECT_EQ(theDefaultCitationFormat.Get(), 1);
+    EXPECT_EQ(lq5test::GetReg("Quillset", "Default Citation Format"), "1");
 }
 
 TEST_F(Walks, UnformatOfASelectionTakesOnlyTheCitationsInsideIt)
@@ -622,12 +620,14 @@ TEST_F(Walks, UnformatAsksOnceForAMovedDatabaseAndCancelStopsTheWalk)
     driver.Expect(Box(22019, {gone}).Buttons(MB_OKCANCEL).Press(IDOK));
     driver.Expect(lq5test::FileDialog("Open Database").Then([&](DialogHandle d) { d.ChooseFile(there); }));
     driver.Expect(EndMessage("document"));
-    LQ5UnformatCitations();
+    Run("LQ5UnformatCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "A {Dijkstra, 1968 #5} B {Dijkstra, 1959 #6} C {Shannon, 1948 #3} D.\n");
     for (const CCitation& c : Citations())
         EXPECT_EQ(lstrcmpiA(c.m_record.m_databasePath, there.c_str()), 0) << c.m_record.m_databasePath.c_str();
-    EXPECT_EQ(lstrcmpiA(theRecentDatabases[0], there.c_str()), 0);
+    const std::vector<std::string> recent = RecentDatabasesAfterRestart();
+    ASSERT_FALSE(recent.empty());
+    EXPECT_EQ(lstrcmpiA(recent[0].c_str(), there.c_str()), 0) << recent[0];
 
     // Without the map of that command, the next one asks again; Cancel stops it there.
     doc().SetText(simword::kMain, "E @ F.\n");
@@ -639,7 +639,7 @@ TEST_F(Walks, UnformatAsksOnceForAMovedDatabaseAndCancelStopsTheWalk)
     doc().Select(0, 0);
     driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) { d.Ok(); }));
     driver.Expect(Box(22019, {gone}).Press(IDCANCEL));
-    LQ5UnformatCitations();
+    Run("LQ5UnformatCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "E old F.\n");
 }
@@ -657,7 +657,7 @@ TEST_F(Walks, UnformatErrorShowsAnInvisibleCitationAsItsTemporaryTextInBraces)
     m_manager->SetFault("Search.FormatCitation", "dispexc");
     driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) { d.Ok(); }));
     driver.Expect(lq5test::AnyBox().Press(IDOK));  // the error, as the export reports it
-    LQ5UnformatCitations();
+    Run("LQ5UnformatCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "A {Shannon, 1948 #3} B.\n");
     ASSERT_EQ(Citations().size(), 1u);
@@ -763,7 +763,7 @@ TEST_F(Recover, RecoverAllWithOneMatchRebuildsEveryFurtherFieldWithoutAsking)
         EXPECT_EQ(d.GetText(1017), "Nobody");
         d.Click(IDIGNORE);
     }));
-    LQ5RecoverCitations();
+    Run("LQ5RecoverCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "A {Codd, 1970 #4} B {Shannon, 1948 #3} C {Dijkstra, 1968 #5} D {Knuth, 1968 #9} E (Nobody).\n");
     const std::vector<CCitation> citations = Citations();
@@ -798,7 +798,7 @@ TEST_F(Recover, IgnoreAllInTheRecordListPassesOverFieldsWithoutOneMatch)
         d.Click(IDIGNORE);
     }));
     driver.Expect(Box(22001).Press(IDOK));
-    LQ5RecoverCitations();
+    Run("LQ5RecoverCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "A {Codd, 1970 #4} B [Shannon] C (Dijkstra-1968) D {Knuth, 1968 #9} E (Nobody).\n");
     // The progress window never came up.
@@ -810,7 +810,7 @@ TEST_F(Recover, StopKeepsWhatWasRebuiltAndRestoresWord)
     const auto fields = host.dialogFields;
     driver.Expect(RecoverDialog(IDOK));
     driver.Expect(RecoverDialog(IDCANCEL));
-    LQ5RecoverCitations();
+    Run("LQ5RecoverCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "A {Codd, 1970 #4} B [Shannon] C (Dijkstra-1968) D (Knuth; 1968) E (Nobody).\n");
     EXPECT_EQ(host.dialogFields, fields);
@@ -866,7 +866,7 @@ TEST_F(Recover, AShownTextOfAnyLengthIsRead)
 TEST_F(Recover, ADocumentWithoutTextEndsAtOnce)
 {
     doc().SetText(simword::kMain, "");
-    LQ5RecoverCitations();
+    Run("LQ5RecoverCitations");
     EXPECT_TRUE(driver.Shown().empty());
     EXPECT_EQ(Text(), "");
 }
@@ -897,7 +897,7 @@ TEST_F(Walks, ScanWithGenerateAfterwardsRunsGenerateBibliographyInsteadOfTheEndM
         d.Ok();
     }));
     driver.Expect(Dialog(std::string("Configure Bibliography")).Then([](DialogHandle d) { d.Cancel(); }));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "See {Codd, 1970 #4}.\n");
     EXPECT_EQ(lq5test::GetReg("Quillset", "Generate After Scan"), "1");

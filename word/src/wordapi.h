@@ -51,9 +51,10 @@ enum : short {
     wdErrNoCommandInterface = -1,
 };
 
-using PFN_WDCOMMANDDISPATCH = short(__cdecl*)(short id, short dlgOption, short count,
-                                              WORDOPERAND* args, WORDOPERAND* result);
-using PFN_WDGETAPPLICATIONOBJECT = IUnknown*(__cdecl*)();
+// Word's exports, FAR PASCAL as Word declares them: __stdcall.
+using PFN_WDCOMMANDDISPATCH = short(__stdcall*)(short id, short dlgOption, short count,
+                                                WORDOPERAND* args, WORDOPERAND* result);
+using PFN_WDGETAPPLICATIONOBJECT = IUnknown*(__stdcall*)();
 
 // A failed Word call. At most one is thrown at a time (ThrowWordAPIException).
 class WDWordAPIException : public CException {

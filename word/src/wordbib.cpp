@@ -44,7 +44,7 @@ void FindNextCitation(short direction)
 
 // ---- the export
 
-void __cdecl LQ5GenerateBibliography()
+void __stdcall LQ5GenerateBibliography()
 {
     RunWordCommand(FALSE, [] {
         CWordBibliographyGenerator generator;

@@ -11,7 +11,7 @@
 
 class CProgressDlg;
 
-LQ5_WORD_EXPORT void __cdecl LQ5GenerateBibliography();
+LQ5_WORD_EXPORT void __stdcall LQ5GenerateBibliography();
 
 // The set-up sheet of this command: the document's (or the registry's) set-up, repaired when
 // its output style has gone, edited in the "Configure Bibliography" sheet. TRUE after OK, with

@@ -20,7 +20,7 @@ constexpr UINT IDD_RECOVER_SELECT_RECORD = 21010;
 constexpr UINT IDS_RECOVERING = 20;
 }  // namespace
 
-void __cdecl LQ5RecoverCitations()
+void __stdcall LQ5RecoverCitations()
 {
     RunWordCommand(FALSE, [] {
         CRecoverOperation recover;

@@ -35,7 +35,7 @@ CCitation MakeScanCitation(CSearchDispatch& search, const CRecordKey& key, const
 
 }  // namespace
 
-void __cdecl LQ5ScanDocument()
+void __stdcall LQ5ScanDocument()
 {
     RunWordCommand(TRUE, [] {
         CWordScanOperation scan;

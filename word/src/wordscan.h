@@ -9,7 +9,7 @@
 #include "wordfields.h"
 #include "wordwalk.h"
 
-LQ5_WORD_EXPORT void __cdecl LQ5ScanDocument();
+LQ5_WORD_EXPORT void __stdcall LQ5ScanDocument();
 
 class CWordScanOperation : public CWordCitationOperation {
 public:

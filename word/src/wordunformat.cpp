@@ -13,7 +13,7 @@ namespace {
 constexpr UINT IDP_DATABASE_MOVED = 22019;
 }  // namespace
 
-void __cdecl LQ5UnformatCitations()
+void __stdcall LQ5UnformatCitations()
 {
     RunWordCommand(TRUE, [] {
         CWordUnformatOperation unformat;

@@ -239,7 +239,7 @@ BOOL ReadCitationOrSkip(CCitation& citation)
 
 // ---- Revert to Original Text
 
-void __cdecl LQ5RevertToOriginalText()
+void __stdcall LQ5RevertToOriginalText()
 {
     RunWordCommand(TRUE, [] {
         CWordRevertOperation revert;

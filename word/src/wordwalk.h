@@ -8,7 +8,7 @@
 
 class CCitation;
 
-LQ5_WORD_EXPORT void __cdecl LQ5RevertToOriginalText();
+LQ5_WORD_EXPORT void __stdcall LQ5RevertToOriginalText();
 
 class CWordCitationOperation {
 public:
