@@ -182,7 +182,7 @@ TEST_F(Walks, ASelectionContinuesOverAnInvisibleCitationRightAfterIt)
     driver.Expect(RevertSetUp(1, "[", "]"));
     driver.Expect(Confirm(IDREVERT_ALL, "#4"));
     driver.Expect(Box(IDS_FINISHED_SELECTION).Press(IDOK));
-    LQ5RevertToOriginalText();
+    Run("LQ5RevertToOriginalText");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "A [#4][#3]Z B.\n");
     EXPECT_EQ(Citations().size(), 1u);
@@ -243,7 +243,7 @@ TEST_F(Walks, RevertRemovesExactlyItsCitationWhateverTheFieldsAroundItShow)
         driver.Expect(RevertSetUp(1, "[", "]"));
         driver.Expect(Confirm(IDREVERT_ALL, "#2"));
         driver.Expect(EndMessage("document"));
-        LQ5RevertToOriginalText();
+        Run("LQ5RevertToOriginalText");
         EXPECT_TRUE(driver.AllSeen());
         EXPECT_EQ(host.statusBar, "Processing Citations: 2 (Press Esc to Cancel)");
         // The codes, which no result recomputed or kept can change.
@@ -458,7 +458,7 @@ TEST_F(Walks, ScanTermWithMoreThan500MatchesOpensTheNoMatchingRecordsDialog)
         d.Click(IDIGNORE);
     }));
     driver.Expect(EndMessage("document"));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(driver.MessageBoxes().size(), 1u) << "no message before the dialog";
     EXPECT_EQ(Text(), "Many [generated] records.\n");
@@ -470,7 +470,7 @@ TEST_F(Walks, ScanPassesOverADelimitedTextLongerThan1024Characters)
     doc().SetText(simword::kMain, text);
     driver.Expect(ScanSetUp());
     driver.Expect(EndMessage("document"));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "[" + std::string(1030, 'x') + "] and {Codd, 1970 #4}.\n");
 }
@@ -484,7 +484,7 @@ TEST_F(Walks, AStoppedScanGeneratesNoBibliography)
         d.Ok();
     }));
     driver.Expect(Dialog(kNoMatchDlg).Then([](DialogHandle d) { d.Cancel(); }));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_TRUE(driver.MessageBoxes().empty());
     EXPECT_EQ(Text(), "See {Codd, 1970 #4} and [Shanon].\n");
@@ -500,7 +500,7 @@ TEST_F(Walks, ScanSearchesForFieldsOncePerFieldPassedNotPerMatch)
         doc().SetText(simword::kMain, text);
         driver.Expect(ScanSetUp());
         driver.Expect(EndMessage("document"));
-        LQ5ScanDocument();
+        Run("LQ5ScanDocument");
         EXPECT_TRUE(driver.AllSeen());
         fieldSearches = finds = 0;
         for (const simword::LoggedCall& call : host.CallsOf(0x0070)) {
@@ -593,7 +593,7 @@ TEST_F(Walks, UnformatOfASelectionTakesOnlyTheCitationsInsideIt)
         d.Ok();
     }));
     driver.Expect(Box(IDS_FINISHED_SELECTION).Press(IDOK));
-    LQ5UnformatCitations();
+    Run("LQ5UnformatCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), Replaced(Replaced(kMainText, "{Shannon, 1948 #3}", "{#3}"), "{Dijkstra, 1968 #5}", "{#5}"));
     EXPECT_EQ(Text(simword::kFootnotes), "See {Hoare, 1962 #26} on sorting.");
@@ -676,22 +676,22 @@ TEST_F(Walks, AFailedRewriteLeavesTheItemAsItWasAndIsReportedOnce)
         const char* name;
         std::function<void()> open;
         std::function<void()> dialogs;
-        void (*command)();
+        const char* command;
         bool endMessage;  // shown after a whole walk
     } cases[] = {
         {"recover", [&] { doc().SetText(simword::kMain, recoverText); },
-         [&] { driver.Expect(Dialog(21008).Then([](DialogHandle d) { d.Ok(); })); }, LQ5RecoverCitations, false},
+         [&] { driver.Expect(Dialog(21008).Then([](DialogHandle d) { d.Ok(); })); }, "LQ5RecoverCitations", false},
         {"scan, two citations for one text", [&] { doc().SetText(simword::kMain, "See [Codd; Shannon] here.\n"); },
-         [&] { driver.Expect(ScanSetUp()); }, LQ5ScanDocument, true},
+         [&] { driver.Expect(ScanSetUp()); }, "LQ5ScanDocument", true},
         {"unformat", [&] { Open("walks.rtf"); },
-         [&] { driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) { d.Ok(); })); }, LQ5UnformatCitations,
+         [&] { driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) { d.Ok(); })); }, "LQ5UnformatCitations",
          true},
         {"revert", [&] { Open("walks.rtf"); },
          [&] {
              driver.Expect(RevertSetUp(1, "[", "]"));
              driver.Expect(Confirm(IDREVERT_ALL, "#2"));
          },
-         LQ5RevertToOriginalText, true},
+         "LQ5RevertToOriginalText", true},
     };
     driver.OnDialog("Recovering Citations...", [](DialogHandle d) { d.KeepOpen(); });
     for (const Case& c : cases) {
@@ -701,7 +701,7 @@ TEST_F(Walks, AFailedRewriteLeavesTheItemAsItWasAndIsReportedOnce)
         c.dialogs();
         if (c.endMessage)
             driver.Expect(EndMessage("document"));
-        c.command();
+        Run(c.command);
         ASSERT_TRUE(driver.AllSeen());
         const std::vector<size_t> calls = wordtest::FirstRewriteCalls(host.log);
         ASSERT_FALSE(calls.empty());
@@ -713,7 +713,7 @@ TEST_F(Walks, AFailedRewriteLeavesTheItemAsItWasAndIsReportedOnce)
             c.dialogs();
             driver.Expect(Box(std::string("Word API Error: ID = 1000.")).Press(IDOK));
             wordtest::FailCall(host, k, simword::errBadArgument);
-            c.command();
+            Run(c.command);
             host.onCall = nullptr;
             EXPECT_TRUE(driver.AllSeen()) << k;
             EXPECT_EQ(driver.MessageBoxes().size(), 1u) << k;
@@ -824,7 +824,7 @@ TEST_F(Recover, FootnotesAndEndnotesAreRecoveredAfterTheMainText)
     doc().SetText(simword::kFootnotes, "See {QUOTE \"[Shannon]\"|[Shannon]}.");
     doc().SetText(simword::kEndnotes, "Also {QUOTE \"(Knuth; 1968)\"|(Knuth; 1968)}.");
     driver.Expect(RecoverDialog(IDRECOVER_ALL));
-    LQ5RecoverCitations();
+    Run("LQ5RecoverCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "A {Codd, 1970 #4}.\n");
     EXPECT_EQ(Text(simword::kFootnotes), "See {Shannon, 1948 #3}.");
@@ -841,7 +841,7 @@ TEST_F(Recover, NoMatchingRecordsSearchesTheEditedTextAgain)
         d.SetText(1017, "Codd");
         d.Ok();
     }));
-    LQ5RecoverCitations();
+    Run("LQ5RecoverCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "A {Codd, 1970 #4} B {Shannon, 1948 #3} C {Dijkstra, 1968 #5} D {Knuth, 1968 #9} E {Codd, 1970 #4}.\n");
     EXPECT_STREQ(Citations().back().m_temporaryText.GetText().c_str(), "Codd");
@@ -857,7 +857,7 @@ TEST_F(Recover, AShownTextOfAnyLengthIsRead)
         EXPECT_EQ(d.GetText(1017), shown);
         d.Click(IDIGNORE);
     }));
-    LQ5RecoverCitations();
+    Run("LQ5RecoverCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_TRUE(driver.MessageBoxes().empty());
     EXPECT_EQ(Text(), before);
