@@ -599,6 +599,36 @@ TEST_F(Walks, UnformatOfASelectionTakesOnlyTheCitationsInsideIt)
     EXPECT_EQ(Text(simword::kFootnotes), "See {Hoare, 1962 #26} on sorting.");
 }
 
+// Fields that show a citation but lost its data are passed over; finding that out takes no
+// search per field (each would run to the next citation's data, or to the story's end).
+TEST_F(Walks, UnformatSearchesPastFieldsWithoutDataOncePerCitation)
+{
+    std::string lost;
+    for (int i = 0; i < 20; ++i)
+        lost += "A {QUOTE \"(Lost)\"|(Lost)} ";
+    doc().SetText(simword::kMain, lost + "B @ " + lost + "\n");
+    {
+        CInsertionFrame frame;
+        Select("@");
+        WriteCitationFields(CCitation(CStyledText("old"), CRecordKey(4, Database("Computing.lqd").c_str()),
+                                      CStyledText("Codd")));
+    }
+    doc().Select(0, 0);
+    const std::string before = Text();
+    driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) { d.Ok(); }));
+    driver.Expect(EndMessage("document"));
+    Run("LQ5UnformatCitations");
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), Replaced(before, "B old ", "B {Codd, 1970 #4} "));
+    int addinSearches = 0;
+    for (const simword::LoggedCall& call : host.CallsOf(0x0070))
+        for (const simword::LoggedOperand& op : call.args)
+            addinSearches += call.resultPassed && op.field == 404 && op.text == "^d ADDIN";
+    // From the first lost field to the citation's data, the citation's own, then from the next
+    // lost field to the end.
+    EXPECT_EQ(addinSearches, 3);
+}
+
 TEST_F(Walks, UnformatAsksOnceForAMovedDatabaseAndCancelStopsTheWalk)
 {
     // Two citations of a database that has gone, a third of one that exists.

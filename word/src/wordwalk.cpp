@@ -116,10 +116,15 @@ BOOL CWordCitationOperation::WalkStory()
     m_bUserFieldCodes = theWordAPI.AreFieldCodesShown();
     CStoryWalkSwitches switches;
     CollapseAt(0);
+    m_addinsAhead.Forget();
     FindFirst();
     while (theWordAPI.FindFound()) {
         int changed = 0;
-        if (!ProcessItem(&changed) || !AfterItem(changed))
+        if (!ProcessItem(&changed))
+            return FALSE;
+        if (changed)
+            m_addinsAhead.Forget();
+        if (!AfterItem(changed))
             return FALSE;
         FindNext();
     }
@@ -136,6 +141,7 @@ BOOL CWordCitationOperation::WalkSelection()
     CStoryWalkSwitches switches;
 
     long lastEnd = -1;  // end of the last item processed
+    m_addinsAhead.Forget();
     FindFirst();
     while (theWordAPI.FindFound()) {
         long itemStart, itemEnd;
@@ -146,6 +152,7 @@ BOOL CWordCitationOperation::WalkSelection()
         if (!ProcessItem(&changed))
             return FALSE;
         if (changed) {
+            m_addinsAhead.Forget();
             const long newEnd = theWordAPI.GetSelEnd();
             rangeEnd += newEnd - itemEnd;
             itemEnd = newEnd;
@@ -165,7 +172,7 @@ BOOL CWordCitationOperation::ContinuesSelection(long previousEnd)
     if (m_bUserFieldCodes || theWordAPI.GetSelStart() != previousEnd)
         return FALSE;
     CCitation citation;
-    return ReadCitationOrSkip(citation) && citation.m_formattedText.IsEmpty();
+    return ReadCitationOrSkip(citation, &m_addinsAhead) && citation.m_formattedText.IsEmpty();
 }
 
 BOOL CWordCitationOperation::WalkDocument()
@@ -224,12 +231,12 @@ void CWordCitationOperation::ShowEndMessage(UINT messageId, UINT insertId)
 
 void FindNextQuoteField() { theWordAPI.Find(g_strQuoteFindText, 0, 0, 0, 0, 0, 0, 0, 0); }
 
-BOOL ReadCitationOrSkip(CCitation& citation)
+BOOL ReadCitationOrSkip(CCitation& citation, CAddinFieldsAhead* ahead)
 {
     long start, end;
     theWordAPI.GetSelection(start, end);
     try {
-        return ReadCitationField(citation);
+        return ReadCitationField(citation, ahead);
     } catch (CArchiveException* e) {
         e->Delete();
     }
@@ -272,7 +279,7 @@ void CWordRevertOperation::End() { WriteRevertSettings(m_nRevertFormat, m_strLef
 BOOL CWordRevertOperation::ProcessItem(int* changed)
 {
     CCitation citation;
-    if (!ReadCitationOrSkip(citation))
+    if (!ReadCitationOrSkip(citation, &m_addinsAhead))
         return TRUE;
     CString text = MakeRevertText(citation, m_nRevertFormat);
     if (!m_bRevertAll) {
