@@ -8,6 +8,7 @@
 #include "bibsetup.h"
 #include "citation.h"
 #include "citemgrdispatch.h"
+#include "wordfields.h"
 
 class CProgressDlg;
 
@@ -53,6 +54,7 @@ public:
     BOOL m_bUserFieldCodes = FALSE;
     BOOL m_bPeriodicSave = FALSE;
     CProgressDlg* m_pProgress = nullptr;
+    CAddinFieldsAhead m_addinsAhead;  // for the citations read in the current story
 
     // Pass 2 saves the document after every this many citations when saving periodically.
     static constexpr int kSaveEvery = 100;

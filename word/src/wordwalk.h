@@ -5,6 +5,7 @@
 #pragma once
 
 #include "wordentry.h"
+#include "wordfields.h"
 
 class CCitation;
 
@@ -46,6 +47,7 @@ public:
     BOOL m_bPeriodicSave = FALSE;
     CString m_strStatusFormat;
     BOOL m_bEndMessage = TRUE;
+    CAddinFieldsAhead m_addinsAhead;  // for the citations read in the current story
 };
 
 // The next QUOTE field forwards, all other Find options off.
@@ -53,7 +55,7 @@ void FindNextQuoteField();
 
 // The selected citation; FALSE when its fields are missing or damaged (a damaged archive is
 // not an error of the walk: the citation is passed over).
-BOOL ReadCitationOrSkip(CCitation& citation);
+BOOL ReadCitationOrSkip(CCitation& citation, CAddinFieldsAhead* ahead = nullptr);
 
 class CWordRevertOperation : public CWordCitationOperation {
 public:
