@@ -59,7 +59,7 @@ constexpr char kFieldMark = '\x04';
 bool IsCitation(const std::string& token) { return !token.empty() && token[0] == kCitationMark; }
 
 // The end mark of the field that begins at `begin`, and its separator at its own level.
-long FieldEnd(const std::vector<simword::Char>& chars, long begin, long* sep)
+long FieldEnd(const simword::CharBuffer& chars, long begin, long* sep)
 {
     int depth = 0;
     *sep = -1;
@@ -74,7 +74,7 @@ long FieldEnd(const std::vector<simword::Char>& chars, long begin, long* sep)
     return long(chars.size()) - 1;
 }
 
-std::string TextOf(const std::vector<simword::Char>& chars, long from, long to)
+std::string TextOf(const simword::CharBuffer& chars, long from, long to)
 {
     std::string text;
     for (long i = from; i < to; ++i)
@@ -291,6 +291,7 @@ int OpenDialogs()
 bool StillUp(DialogHandle d) { return d.IsOpen() && IsWindowVisible(d.hwnd()); }
 
 enum class Fault { None, Word, Manager, Disconnected };
+using Command = void(__stdcall*)();
 
 class Sweep : public wordtest::WordTest {
 protected:
@@ -405,7 +406,7 @@ protected:
     };
 
     // One run of the command with a fault at call k; what went wrong, nothing when all held.
-    std::vector<std::string> RunOnce(void (*command)(), Fault fault, long k, const Tokens& before,
+    std::vector<std::string> RunOnce(Command command, Fault fault, long k, const Tokens& before,
                         const std::vector<Segment>& changes, Counts* counts, bool* lost)
     {
         Prepare();
@@ -474,7 +475,7 @@ protected:
     }
 
     // Arranges the document (the body runs once), then sweeps every call position.
-    void SweepCommand(const char* name, void (*command)(), const std::function<void()>& arrange)
+    void SweepCommand(const char* name, Command command, const std::function<void()>& arrange)
     {
         arrange();
         if (HasFatalFailure())
