@@ -38,12 +38,11 @@ namespace {
 // by what goes wrong ("loss": the document check; "messages": more than one message). A run
 // whose every problem is listed for its command is counted, not failed; an entry that no run
 // shows any more fails the sweep, so that the set is emptied as the mends land.
-//  - a rewrite that fails takes the old citation (or the delimited or selected text) with it;
-//  - Revert inserts the original text before deleting the citation: a failed delete keeps both;
+//  - Insert Citation writes over the selected text: a failure before the citation is complete
+//    takes the text with it;
 //  - the Select Matching Record dialog reports every action on a manager that has gone.
 const std::set<std::pair<std::string, std::string>> kExpectedFailures = {
-    {"Insert Citation", "loss"},     {"Scan Document", "loss"},     {"Generate Bibliography", "loss"},
-    {"Unformat Citations", "loss"},  {"Recover Citations", "loss"}, {"Revert to Original Text", "loss"},
+    {"Insert Citation", "loss"},
     {"Recall Last Search", "messages"},
 };
 
@@ -515,6 +514,8 @@ protected:
                     else
                         listed = false;
                 }
+                if (listed && getenv("LQ5_SWEEP_LIST"))
+                    printf("expected: %s %c%ld\n", name, "WMD"[int(fault) - 1], k);
                 if (listed) {
                     ++expected;
                     continue;
