@@ -263,7 +263,7 @@ void WriteCitationFields(const CCitation& citation)
         theWordAPI.MoveLeft(1, 1);
         theWordAPI.WordCommand804D(1);
         theWordAPI.MoveRight(2, 0);
-    } catch (CException*) {
+    } catch (...) {
         // No half-written pair stays behind.
         RemoveFieldAt(start);
         throw;
@@ -424,7 +424,7 @@ BOOL ReadCitationField(CCitation& citation, CAddinFieldsAhead* ahead)
             const CString data = text.Mid(n + 3, text.GetLength() - (n + 3) - 1);
             try {
                 FieldTextToObject(data, citation);
-            } catch (CException*) {
+            } catch (...) {
                 RestoreDropping(restore);
                 throw;
             }
@@ -477,7 +477,7 @@ void KeepingSelection(long start, long end, F body)
     try {
         body();
         theWordAPI.SetSelection(start, end);
-    } catch (CException*) {
+    } catch (...) {
         RestoreDropping([&] { theWordAPI.SetSelection(start, end); });
         throw;
     }

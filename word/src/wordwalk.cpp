@@ -76,7 +76,7 @@ BOOL CWordCitationOperation::Run()
     BOOL begun = FALSE;
     try {
         begun = Begin();
-    } catch (CException*) {
+    } catch (...) {
         RestoreDropping([] { theWordAPI.SetWaitCursor(0); });
         throw;
     }
