@@ -212,6 +212,9 @@ void Host::Start(int wpVersion, const char* set, bool loadShared)
         m_loadedSet = wanted;
     }
     if (shared) {
+        for (int i = 0; i < shared->thetaCount; ++i)  // WordPerfect's copies of the bitmaps
+            if (shared->thetas[i].bitmap)
+                DeleteObject(shared->thetas[i].bitmap);
         shared->logCount = shared->thetaCount = shared->entryCount = shared->menuCount = 0;
         shared->createCalls = shared->failCreateAt = 0;
         shared->failName[0] = '\0';
