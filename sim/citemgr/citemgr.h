@@ -31,7 +31,9 @@ void SetServerExitCallback(void (*onLastRelease)());
 // Faults, as the control member sets them. Members are "Search.Create", "Search.Initialize",
 // "Search.Search", "Format.GetBibliography", "FieldList.GetHeaderSet", ...; kinds are
 // "fail" and "activate" (creation), "false", "dispexc", "dispexc-nodesc", "dispexc-deferred", "efail", "eoom",
-// "empty", "wrongtype", "zero", "truncated", "padded", "lbound1", "shortblock", "nullbstr".
+// "empty", "wrongtype", "zero", "truncated", "padded", "lbound1", "shortblock", "nullbstr",
+// "disconnected" (this and every later call fails until the reset). Member "#n" is the n-th
+// member call from now, whatever its member.
 void SetFault(const std::string& member, const std::string& kind);
 void ResetState();
 long LiveObjects();

@@ -31,6 +31,9 @@ struct State {
     HWND mainWindow = nullptr;               // shown when a fault asks the manager to come forward
     std::vector<std::string> writtenFiles;   // reference lists, deleted when the manager stops
     std::string calls;                       // "Object.Member;..." of every call since the reset
+    long callsToFault = 0;                   // "#n": the n-th member call from now fails
+    std::string countedFault;
+    bool disconnected = false;               // every member call and creation fails from now
 };
 
 State& TheState()
@@ -100,10 +103,14 @@ void EnsureLoaded()
     }
 }
 
-// A one-shot fault of a member: its kind, or empty.
+// A one-shot fault of a member: its kind, or empty. A counted fault ("#n") takes the n-th
+// member call whatever its member.
 std::string TakeFault(const std::string& member)
 {
-    auto& faults = TheState().faults;
+    State& s = TheState();
+    if (s.callsToFault > 0 && member.find(".Create") == std::string::npos && --s.callsToFault == 0)
+        return s.countedFault;
+    auto& faults = s.faults;
     auto it = faults.find(member);
     if (it == faults.end())
         return std::string();
@@ -172,6 +179,10 @@ void ApplyCallFault(const std::string& kind)
         Fail(E_FAIL);
     if (kind == "eoom")
         Fail(E_OUTOFMEMORY);
+    if (kind == "disconnected") {
+        TheState().disconnected = true;
+        Fail(RPC_E_DISCONNECTED);
+    }
 }
 
 class Arguments {
@@ -347,8 +358,11 @@ public:
             if (!member)
                 return DISP_E_MEMBERNOTFOUND;
             const std::string name = std::string(m_kind) + "." + member;
-            if (strncmp(member, "Sim", 3) != 0)
+            if (strncmp(member, "Sim", 3) != 0) {
+                if (TheState().disconnected)
+                    return RPC_E_DISCONNECTED;
                 TheState().calls += (TheState().calls.empty() ? "" : ";") + name;
+            }
             const std::string fault = TakeFault(name);
             ApplyCallFault(fault);
             Call(id, params, result, fault);
@@ -906,7 +920,7 @@ public:
         if (outer)
             return CLASS_E_NOAGGREGATION;
         const std::string fault = TakeFault(std::string(m_kind) + ".Create");
-        if (fault == "fail")
+        if (fault == "fail" || TheState().disconnected)
             return CO_E_SERVER_EXEC_FAILURE;
         if (fault == "activate")
             ShowMainWindow();
@@ -986,12 +1000,24 @@ void RevokeClassObjects()
 
 void SetServerExitCallback(void (*onLastRelease)()) { TheState().onLastRelease = onLastRelease; }
 
-void SetFault(const std::string& member, const std::string& kind) { TheState().faults[member] = kind; }
+void SetFault(const std::string& member, const std::string& kind)
+{
+    State& s = TheState();
+    if (!member.empty() && member[0] == '#') {
+        s.callsToFault = atol(member.c_str() + 1);
+        s.countedFault = kind;
+        return;
+    }
+    s.faults[member] = kind;
+}
 
 void ResetState()
 {
     State& s = TheState();
     s.faults.clear();
+    s.callsToFault = 0;
+    s.countedFault.clear();
+    s.disconnected = false;
     s.marked.clear();
     s.calls.clear();
     if (s.mainWindow) {
