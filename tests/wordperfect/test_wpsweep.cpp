@@ -1,0 +1,331 @@
+// The fault sweep: each command runs once cleanly to count its product commands and manager
+// calls, then once for every position with that call failing (an error reply of WordPerfect, a
+// COM error of the manager, and once a manager gone away). Every run must end with at most one
+// message, WordPerfect's settings as the user had them, WordPerfect back in the body and enabled,
+// and every citation whole: its style text and data code intact and readable, old or new.
+#include "wp_commands_fixture.h"
+
+#include "citemgr.h"
+#include "wp_setup.h"
+#include "scanrevertdlg.h"
+
+#include <afxarch.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <tuple>
+#include <map>
+
+using namespace lq5test;
+
+namespace {
+
+constexpr UINT kScanDlg = 21003, kConfirmRevertDlg = 21011, kUnformatDlg = 21016, kRevertDlg = 21017;
+const char kSelectMatchingRecord[] = "Insert Citation: Select Matching Record";
+const char kSheet[] = "Bibliography Setup";
+
+// The setters of the settings the environment savers keep, and the values the user has.
+const std::map<int, long> kUserSettings = {
+    {889, 1}, {623, 1}, {891, 1}, {892, 1}, {893, 1}, {896, 1}, {897, 5},
+    {999, 1}, {996, 1}, {982, 1}, {997, 1}, {998, 1}, {895, 1}, {894, 1},
+};
+
+// A citation as the document holds it.
+struct Held {
+    long id;
+    std::string temporary;
+    bool operator<(const Held& o) const { return std::tie(id, temporary) < std::tie(o.id, o.temporary); }
+};
+
+// Reads every citation of the body straight from the document: a "[Citation]" style holding
+// only characters, then its data code, or a data code alone for a citation without visible text.
+// Anything else of ours is a half-written or damaged citation, described in `error`.
+std::vector<Held> ReadCitations(const simwp::Document& d, std::string& error)
+{
+    std::vector<Held> out;
+    auto decode = [&](const simwp::Element& code, const std::string& shown, size_t at) {
+        CCitation c;
+        try {
+            CMemFile file(const_cast<BYTE*>(code.payload.data()), UINT(code.payload.size()));
+            CArchive ar(&file, CArchive::load);
+            WORD kind = 0;
+            ar >> kind;
+            if (kind != WP_DATA_KIND_CITATION) {
+                error = "a data code of another kind at " + std::to_string(at);
+                return;
+            }
+            c.Serialize(ar);
+        } catch (CException* e) {
+            e->Delete();
+            error = "an unreadable data code at " + std::to_string(at);
+            return;
+        }
+        if (shown != c.m_formattedText.GetText().c_str())
+            error = "shown \"" + shown + "\" but stored \"" + c.m_formattedText.GetText().c_str() + "\" at " +
+                    std::to_string(at);
+        out.push_back({c.m_record.m_recordId, c.m_temporaryText.GetText().c_str()});
+    };
+    const auto& items = d.items;
+    for (size_t i = 0; i < items.size() && error.empty(); ++i) {
+        const simwp::Element& e = items[i];
+        if (e.kind == simwp::Element::StyleOn && e.style == WP_STYLE_CITATION) {
+            std::string shown;
+            size_t j = i + 1;
+            while (j < items.size() && items[j].kind == simwp::Element::Char)
+                shown += items[j++].ch;
+            if (j + 1 >= items.size() || items[j].kind != simwp::Element::StyleOff ||
+                items[j + 1].kind != simwp::Element::DataCode) {
+                error = "a citation style without its data code at " + std::to_string(i);
+                break;
+            }
+            decode(items[j + 1], shown, j + 1);
+            i = j + 1;
+        } else if (e.kind == simwp::Element::DataCode) {
+            decode(e, "", i);
+        }
+    }
+    return out;
+}
+
+class Sweep : public WPCommandTest {
+protected:
+    struct Command {
+        const char* title;
+        const char* name;         // the registered command name
+        std::function<void()> open;  // the document and what the manager holds
+        bool reverts = false;     // citations may become their delimited temporary text
+    };
+
+    void Cite(long id, const char* temporary)
+    {
+        theWPDocument.WriteCitation(CCitation(CStyledText(("{" + std::string(temporary) + "}").c_str()),
+                                              CRecordKey(id, Database("Computing.lqd").c_str()),
+                                              CStyledText(temporary)));
+    }
+    // Text, three citations (two of them side by side) and more text.
+    void Draft(const char* tail = " end.")
+    {
+        doc().Load("");
+        theWPAPI.TypeText("Machines ");
+        Cite(2, "Turing, 1950 #2");
+        theWPAPI.TypeText(" think ");
+        Cite(3, "Shannon, 1948 #3");
+        Cite(12, "Lamport, 1978 #12");
+        theWPAPI.TypeText(tail);
+    }
+    void Select(size_t from, size_t to)
+    {
+        doc().anchor = long(from);
+        doc().pos = to;
+    }
+
+    // The dialogs of a clean run answered as a user would; every box the run shows is counted.
+    void Script(DialogDriver& driver)
+    {
+        driver.OnDialog(kBusyDialog, [](DialogHandle d) { d.KeepOpen(); });
+        driver.OnDialog(kProgressDialog, [](DialogHandle d) { d.KeepOpen(); });
+        driver.OnDialog(kScanDlg, [](DialogHandle d) { d.Ok(); });
+        driver.OnDialog(kUnformatDlg, [](DialogHandle d) { d.Ok(); });
+        driver.OnDialog(kRevertDlg, [](DialogHandle d) { d.Ok(); });
+        driver.OnDialog(kConfirmRevertDlg, [](DialogHandle d) { d.Click(IDREVERT_ALL); });
+        driver.OnDialog(std::string(kSelectMatchingRecord), [](DialogHandle d) { d.Ok(); });
+        driver.OnDialog(std::string(kSheet), [](DialogHandle d) { d.Ok(); });
+        // Anything else is closed the way that stops the command.
+        driver.OnBox(AnyBox().Then([](DialogHandle d) { d.Click(d.Has(IDCANCEL) ? IDCANCEL : IDOK); }));
+    }
+
+    struct Outcome {
+        size_t productCommands = 0;
+        int managerCalls = 0;
+    };
+
+    static int CallCount(const std::string& log) { return log.empty() ? 0 : 1 + int(std::count(log.begin(), log.end(), ';')); }
+
+    // One run from the document as opened; `fault` arms the failure. Checks every rule of the
+    // sweep and answers what the run called.
+    Outcome RunOnce(const Command& c, const simwp::Document& opened, const std::function<void()>& fault,
+                    const std::string& what)
+    {
+        SCOPED_TRACE(std::string(c.title) + ", " + what);
+        host.Reset();
+        host.doc = opened;
+        citemgr::ResetState();
+        c.open();  // the manager's marked records and the command's own state
+        host.doc = opened;
+        theLastSearch.m_database.Empty();
+        theLastSearch.m_text.Empty();
+        theLastSearch.m_results.RemoveAll();
+        std::string before;
+        const std::vector<Held> held = ReadCitations(opened, before);
+        const std::string manager0 = manager->CallLog();
+        fault();
+        Outcome out;
+        {
+            DialogDriver driver;
+            Script(driver);
+            host.Notify(host.CommandId(c.name));
+            out.productCommands = host.log.size();
+            const std::vector<BoxRecord> boxes = driver.MessageBoxes();
+            EXPECT_LE(boxes.size(), 1u) << boxes[0].text << " / " << boxes[1].text;
+        }
+        out.managerCalls = CallCount(manager->CallLog()) - CallCount(manager0);
+        std::string failed;
+        for (const simwp::LoggedCall& call : host.log)
+            if (call.result == -1 && failed.empty())
+                failed = "failed: " + call.Describe();
+        SCOPED_TRACE(failed);
+        citemgr::ResetState();
+
+        for (const std::string& v : host.violations)
+            ADD_FAILURE() << "host: " << v;
+        EXPECT_EQ(host.OutstandingReplies(), 0u);
+        const simwp::Document& d = host.doc;
+        for (const auto& [setter, value] : kUserSettings)
+            EXPECT_EQ(d.settings.count(setter) ? d.settings.at(setter) : 0, value) << "setting " << setter;
+        EXPECT_TRUE(d.screenUpdate);
+        EXPECT_EQ(d.codeWalk, 0);
+        EXPECT_FALSE(d.inStyleContents);
+        EXPECT_TRUE(d.editingStyle.empty()) << d.editingStyle;
+        EXPECT_TRUE(IsWindowEnabled(host.window));
+
+        std::string error;
+        const std::vector<Held> after = ReadCitations(d, error);
+        EXPECT_TRUE(error.empty()) << error << "\n" << d.Render();
+        std::multiset<Held> remaining(after.begin(), after.end());
+        const std::string plain = d.Text(0, d.items.size());
+        std::map<std::string, size_t> reverted;
+        for (const Held& h : held) {
+            const auto it = remaining.find(h);
+            if (it != remaining.end()) {
+                remaining.erase(it);
+                continue;
+            }
+            // Reverted: its temporary text between the delimiters, once per citation.
+            const std::string text = "{" + h.temporary + "}";
+            size_t count = 0;
+            for (size_t at = plain.find(text); at != std::string::npos; at = plain.find(text, at + 1))
+                ++count;
+            EXPECT_TRUE(c.reverts && count > reverted[text]++) << "lost " << h.temporary << "\n" << d.Render();
+        }
+        return out;
+    }
+
+    void SweepCommand(const Command& c)
+    {
+        host.Reset();
+        for (const auto& [setter, value] : kUserSettings)
+            doc().settings[setter] = value;
+        c.open();
+        const simwp::Document opened = host.doc;
+        const Outcome clean = RunOnce(c, opened, [] {}, "clean");
+        ASSERT_GT(clean.productCommands, 0u);
+        int runs = 1;
+        for (size_t k = 1; k <= clean.productCommands; ++k, ++runs)
+            RunOnce(c, opened, [&] { host.Inject(0, int(k), -1); }, "product command " + std::to_string(k));
+        for (int k = 1; k <= clean.managerCalls; ++k, ++runs)
+            RunOnce(c, opened, [&] { citemgr::SetFault(("#" + std::to_string(k)).c_str(), "efail"); },
+                    "manager call " + std::to_string(k));
+        if (clean.managerCalls > 0) {
+            const int k = (clean.managerCalls + 1) / 2;
+            RunOnce(c, opened, [&] { citemgr::SetFault(("#" + std::to_string(k)).c_str(), "disconnected"); },
+                    "manager gone at call " + std::to_string(k));
+            ++runs;
+        }
+        printf("sweep: %s: %zu product-command positions, %d manager positions, %d runs\n", c.title,
+               clean.productCommands, clean.managerCalls, runs);
+        fflush(stdout);
+    }
+};
+
+TEST_F(Sweep, InsertCitation)
+{
+    SweepCommand({"Insert Citation", "Lorvane5.InsertCitation", [this] {
+                      if (!doc().items.empty())
+                          return;
+                      Draft(" and Turing 1950;Shannon");
+                      Select(doc().items.size() - 19, doc().items.size());
+                  }});
+}
+
+TEST_F(Sweep, RecallLastSearch)
+{
+    SweepCommand({"Recall Last Search", "Lorvane5.RecallLastSearch", [this] {
+                      theRecentSearches[0] = "Knuth 1974";
+                      if (!doc().items.empty())
+                          return;
+                      Draft();
+                      doc().pos = 9;
+                  }});
+}
+
+TEST_F(Sweep, InsertMarkedRecords)
+{
+    SweepCommand({"Insert Marked Records", "Lorvane5.InsertMarked", [this] {
+                      manager->SetMarked("Computing.lqd#7;Computing.lqd#13");
+                      if (!doc().items.empty())
+                          return;
+                      Draft();
+                      doc().pos = 9;
+                  }});
+}
+
+TEST_F(Sweep, ScanDocument)
+{
+    SweepCommand({"Scan Document", "Lorvane5.ScanDocument", [this] {
+                      SetRegString("Quillset", "Default Database", Database("Computing.lqd").c_str());
+                      if (!doc().items.empty())
+                          return;
+                      Draft(" see {Turing 1950} and {Shannon}.");
+                      doc().pos = 0;
+                  }});
+}
+
+TEST_F(Sweep, GenerateBibliography)
+{
+    SweepCommand({"Generate Bibliography", "Lorvane5.GenerateBibliography", [this] {
+                      StoreBibliographySetup(manager->Style("Author-Date.lqs"));
+                      if (!doc().items.empty())
+                          return;
+                      Draft();
+                      doc().pos = 0;
+                  }});
+}
+
+TEST_F(Sweep, UnformatCitations)
+{
+    SweepCommand({"Unformat Citations", "Lorvane5.UnformatCitations", [this] {
+                      if (!doc().items.empty())
+                          return;
+                      Draft();
+                      doc().pos = 0;
+                  }});
+}
+
+TEST_F(Sweep, RevertToOriginalText)
+{
+    SweepCommand({"Revert to Original Text", "Lorvane5.ReverttoOriginalText",
+                  [this] {
+                      if (!doc().items.empty())
+                          return;
+                      Draft();
+                      doc().pos = 0;
+                  },
+                  true});
+}
+
+TEST_F(Sweep, FindUnlinked)
+{
+    for (const char* name : {"Lorvane5.PrevUnlinked", "Lorvane5.NextUnlinked"}) {
+        const bool next = std::string(name) == "Lorvane5.NextUnlinked";
+        SweepCommand({next ? "Find Next Unlinked" : "Find Previous Unlinked", name, [this, next] {
+                          if (!doc().items.empty())
+                              return;
+                          Draft(" and {Knuth} end.");
+                          doc().pos = next ? 0 : doc().items.size();
+                      }});
+    }
+}
+
+}  // namespace
