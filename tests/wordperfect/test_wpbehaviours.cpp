@@ -202,4 +202,72 @@ TEST_F(Behaviours, StopInInsertMarkedRecordsKeepsWhatWasWrittenAndSkipsTheRest)
     EXPECT_TRUE(IsWindowEnabled(host.window));
 }
 
+// How far the finds of a command look, in characters and codes, as WordPerfect searches: from
+// the selection's end forward or its start backward, to the match or to the end.
+class FindDistance {
+public:
+    explicit FindDistance(simwp::Host& host) : m_host(host)
+    {
+        host.onCall = [this](const simwp::LoggedCall&) {
+            m_start = m_host.doc.SelStart();
+            m_end = m_host.doc.SelEnd();
+        };
+        host.afterCall = [this](const simwp::LoggedCall& call) {
+            const simwp::Document& d = m_host.doc;
+            if (call.token == kFindNext)
+                total += (call.result == 0 ? d.SelEnd() : d.items.size()) - m_end;
+            else if (call.token == kFindPrevious)
+                total += m_start - (call.result == 0 ? d.SelStart() : 0);
+        };
+    }
+    ~FindDistance()
+    {
+        m_host.onCall = nullptr;
+        m_host.afterCall = nullptr;
+    }
+    size_t total = 0;
+
+private:
+    static constexpr uint16_t kFindNext = 33185, kFindPrevious = 33186;
+    simwp::Host& m_host;
+    size_t m_start = 0, m_end = 0;
+};
+
+TEST_F(Behaviours, ScanLooksNoFurtherPerLeftDelimiterThanTheLongestTextItCouldConvert)
+{
+    // Left delimiters that no right one follows for a long way, then a text to convert: each
+    // of them ends at the same right delimiter, far away.
+    SetRegString("Quillset", "Default Database", Database("Computing.lqd").c_str());
+    for (const size_t gap : {1500u, 6000u}) {
+        SCOPED_TRACE(gap);
+        std::string text = "Text ";
+        for (int i = 0; i < 30; ++i)
+            text += "{" + std::string(30, 'x');
+        text += std::string(gap, 'y') + " {Shannon} end";
+        host.doc = simwp::Document();
+        for (char ch : text) {
+            simwp::Element e;
+            e.ch = ch;
+            doc().items.push_back(e);
+        }
+        DialogDriver driver;
+        driver.OnDialog(kBusyDialog, [](DialogHandle d) { d.KeepOpen(); });
+        driver.Expect(Dialog(21003u).Press(IDOK));
+        driver.Expect(Box(61).Press(IDOK));
+        size_t looked = 0;
+        {
+            FindDistance distance(host);
+            CmdScanDocument();
+            looked = distance.total;
+        }
+        EXPECT_TRUE(driver.AllSeen());
+        // The same result as a search from each of them: only the last text converted.
+        const std::string converted = doc().Text(0, doc().items.size());
+        EXPECT_TRUE(converted == text.substr(0, text.size() - 14) + " {Shannon, 1948 #3} end")
+            << converted.substr(converted.size() - 40);
+        // The walk passes the document a few times, not once per left delimiter.
+        EXPECT_LT(looked, 4 * text.size()) << looked;
+    }
+}
+
 }  // namespace
