@@ -447,18 +447,16 @@ int main(int argc, char** argv)
         fprintf(stderr, "the citation manager is not installed (sim/citemgr/install)\n");
         return 1;
     }
-    HMODULE module = LoadLibraryA(addin.c_str());
-    if (!module) {
+    simword::AddinLibrary library;
+    if (!library.Load(addin)) {
         fprintf(stderr, "cannot load %s (error %lu)\n", addin.c_str(), GetLastError());
         return 1;
     }
-    using Command = void(__cdecl*)();
-    auto autoOpen = reinterpret_cast<short(__cdecl*)(short)>(GetProcAddress(module, "wdAutoOpen"));
-    auto insertCitation = reinterpret_cast<Command>(GetProcAddress(module, "LQ5InsertCitation"));
-    auto insertMarked = reinterpret_cast<Command>(GetProcAddress(module, "LQ5InsertMarkedReferences"));
-    auto generateBibliography = reinterpret_cast<Command>(GetProcAddress(module, "LQ5GenerateBibliography"));
+    const HMODULE module = library.Module();
+    const bool insertCommands = GetProcAddress(module, "LQ5InsertCitation") &&
+                                GetProcAddress(module, "LQ5InsertMarkedReferences");
     int result = 0;
-    if (!autoOpen || autoOpen(0) != 1 || !insertCitation || !insertMarked) {
+    if (library.Open(0) != 1 || !insertCommands) {
         fprintf(stderr, "%s is not a Word add-in with the insert commands\n", addin.c_str());
         result = 1;
     }
@@ -468,12 +466,11 @@ int main(int argc, char** argv)
         g_step = &step;
         if (step.command == "bibliography") {
             printf("> Generate Bibliography\n");
-            if (!generateBibliography) {
+            if (!library.Run("LQ5GenerateBibliography")) {
                 fprintf(stderr, "the add-in has no LQ5GenerateBibliography\n");
                 result = 1;
                 break;
             }
-            generateBibliography();
             continue;
         }
         long start = 0, end = 0;
@@ -485,7 +482,7 @@ int main(int argc, char** argv)
         if (step.command == "cite") {
             printf("> select \"%s\", Insert Citation\n", step.text.c_str());
             host.doc.Select(start, end);
-            insertCitation();
+            library.Run("LQ5InsertCitation");
         } else {
             printf("> mark %s in the citation manager, select \"%s\", Insert Marked References\n",
                    step.records.c_str(), step.text.c_str());
@@ -495,13 +492,11 @@ int main(int argc, char** argv)
                 break;
             }
             host.doc.Select(start, end);
-            insertMarked();
+            library.Run("LQ5InsertMarkedReferences");
         }
         g_step = nullptr;
     }
-    if (auto autoRemove = reinterpret_cast<Command>(GetProcAddress(module, "wdAutoRemove")))
-        autoRemove();
-    FreeLibrary(module);
+    library.Unload();
     UnhookWindowsHookEx(g_hook);
     manager->Release();
     for (const std::string& v : host.violations) {

@@ -1,5 +1,7 @@
 #include "citemgrdispatch.h"
 
+#include "identifying_text.h"
+
 #include <cstring>
 
 void CheckHResult(HRESULT hr)
@@ -20,10 +22,11 @@ public:
     explicit SafeArrayData(SAFEARRAY* array) : m_array(array)
     {
         CheckHResult(SafeArrayAccessData(array, &m_data));
+        m_locked = true;
     }
     ~SafeArrayData()
     {
-        if (m_data)
+        if (m_locked)
             SafeArrayUnaccessData(m_array);
     }
     SafeArrayData(const SafeArrayData&) = delete;
@@ -32,6 +35,8 @@ public:
     BYTE* Bytes() const { return static_cast<BYTE*>(m_data); }
     void Unlock()
     {
+        // An empty array may lock with no data: the lock is its own state, not the pointer's.
+        m_locked = false;
         m_data = nullptr;
         CheckHResult(SafeArrayUnaccessData(m_array));
     }
@@ -39,6 +44,7 @@ public:
 private:
     SAFEARRAY* m_array;
     void* m_data = nullptr;
+    bool m_locked = false;
 };
 
 // The array of a byte-array variant and its element count from its real bounds.
@@ -130,35 +136,30 @@ BOOL ExtractQuotedField(CString& field, const char* text, int n, char delimiter)
     field.Empty();
     if (!text)
         return FALSE;
-    // The end of the field that starts at p: the next delimiter outside quotes, or the NUL.
-    auto fieldEnd = [delimiter](const unsigned char* p) {
-        while (*p && *p != BYTE(delimiter)) {
-            unsigned char close = 0;
-            switch (*p) {
-            case 0x22: close = 0x22; break;
-            case 0x27: close = 0x27; break;
-            case 0x91: close = 0x92; break;
-            case 0x93: close = 0x94; break;
-            }
-            ++p;
-            if (close) {
-                while (*p && *p != close)
-                    ++p;
-                if (*p)
+    const int length = int(strlen(text));
+    // The end of the field that starts at begin: the next delimiter outside quotes, or the end.
+    auto fieldEnd = [text, length, delimiter](int begin) {
+        int p = begin;
+        while (p < length && text[p] != delimiter) {
+            const char close = char(ClosingQuoteOf(BYTE(text[p])));
+            if (close && CanOpenQuote(text, begin, p)) {
+                ++p;
+                while (p < length && (text[p] != close || !CanCloseQuote(text, length, p)))
                     ++p;
             }
+            if (p < length)
+                ++p;
         }
         return p;
     };
-    auto p = reinterpret_cast<const unsigned char*>(text);
+    int p = 0;
     for (int i = 0; i < n; ++i) {
         p = fieldEnd(p);
-        if (!*p)
+        if (p >= length)
             return FALSE;
         ++p;  // past the delimiter
     }
-    const unsigned char* end = fieldEnd(p);
-    field = CString(reinterpret_cast<const char*>(p), int(end - p));
+    field = CString(text + p, fieldEnd(p) - p);
     return TRUE;
 }
 

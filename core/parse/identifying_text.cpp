@@ -22,7 +22,42 @@ void EndTerm(CString& term, CCitationSpec& spec)
     }
 }
 
+bool IsApostrophe(BYTE c) { return c == BYTE(apostrophe) || c == BYTE(leftSingleQuote) || c == BYTE(rightSingleQuote); }
+
+bool IsWordByte(BYTE c) { return c != 0 && IsCharAlphaNumericA(char(c)); }
+
 }  // namespace
+
+BYTE ClosingQuoteOf(BYTE opening)
+{
+    switch (opening) {
+    case BYTE(straightQuote): return BYTE(straightQuote);
+    case BYTE(apostrophe): return BYTE(apostrophe);
+    case BYTE(leftSingleQuote): return BYTE(rightSingleQuote);
+    case BYTE(leftDoubleQuote): return BYTE(rightDoubleQuote);
+    default: return 0;
+    }
+}
+
+BOOL CanOpenQuote(const char* text, int begin, int position)
+{
+    const BYTE c = BYTE(text[position]);
+    if (!ClosingQuoteOf(c))
+        return FALSE;
+    if (!IsApostrophe(c) || position <= begin)
+        return TRUE;
+    const BYTE before = BYTE(text[position - 1]);
+    return before == ' ' || before == '\t' || before == '(' || before == '[' || before == '{' ||
+           ClosingQuoteOf(before) != 0;
+}
+
+BOOL CanCloseQuote(const char* text, int length, int position)
+{
+    const BYTE c = BYTE(text[position]);
+    if (!IsApostrophe(c) || position == 0 || position + 1 >= length)
+        return TRUE;
+    return !(IsWordByte(BYTE(text[position - 1])) && IsWordByte(BYTE(text[position + 1])));
+}
 
 BOOL ReadQuotedText(const char* text, int length, int& position, CString& target)
 {
@@ -31,16 +66,11 @@ BOOL ReadQuotedText(const char* text, int length, int& position, CString& target
         ++p;
     if (p >= length)
         return FALSE;
-    char closing;
-    switch (text[p]) {
-    case straightQuote: closing = straightQuote; break;
-    case apostrophe: closing = apostrophe; break;
-    case leftSingleQuote: closing = rightSingleQuote; break;
-    case leftDoubleQuote: closing = rightDoubleQuote; break;
-    default: return FALSE;
-    }
+    const char closing = char(ClosingQuoteOf(BYTE(text[p])));
+    if (!closing)
+        return FALSE;
     const int first = ++p;
-    while (p < length && text[p] != closing)
+    while (p < length && (text[p] != closing || !CanCloseQuote(text, length, p)))
         ++p;
     target += CString(text + first, p - first);
     position = p < length ? p + 1 : length;

@@ -17,6 +17,17 @@ struct CCitationSpec {
     int m_recordIdTerm = -1;  // index into m_terms of the term marked /id; -1 for none
 };
 
+// Quotation marks of code page 1252 text. A double quote (0x22, 0x93) opens a phrase wherever
+// the grammar lets one begin. An apostrophe or single quote (0x27, 0x91) is also a letter of
+// names (O'Brien, D'A.): it opens a phrase only where a quotation can begin, at the start or
+// after a blank or another opening mark, and never closes one inside a word.
+// The closing mark of an opening one, or 0 when the byte opens nothing.
+BYTE ClosingQuoteOf(BYTE opening);
+// TRUE when the quote at text[position] may open a phrase; begin is where the field starts.
+BOOL CanOpenQuote(const char* text, int begin, int position);
+// TRUE when the closing mark at text[position] ends its phrase (length bytes in text).
+BOOL CanCloseQuote(const char* text, int length, int position);
+
 // Takes a NUL-terminated single-byte (code page 1252) text apart into spec. Never fails.
 void ParseIdentifyingText(const char* text, CCitationSpec& spec);
 

@@ -50,12 +50,14 @@ int CProfileInt::Get()
 
 void CProfileInt::Set(int value)
 {
+    const int cached = m_value;
     m_value = value;
     CWinApp* app = AfxGetApp();
     if (!app)
         return;
-    // The cache may be stale (another program wrote the value): compare with the registry.
-    if (int(app->GetProfileInt(m_section, m_entry, ~value)) != value)
+    // The cache may be stale (another program wrote the value): compare with the registry, and
+    // with the cache where nothing is stored, so that Set(-1) before any Get writes nothing.
+    if (int(app->GetProfileInt(m_section, m_entry, cached)) != value)
         app->WriteProfileInt(m_section, m_entry, value);
 }
 
@@ -146,6 +148,12 @@ void CRecentStringList::FillCombo(HWND combo) const
     SetWindowTextA(combo, typed);
     SendMessageA(combo, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(combo, nullptr, TRUE);
+}
+
+void AddRecentDatabase(const char* path)
+{
+    if (path && *path)
+        theRecentDatabases.Add(path);
 }
 
 void ReadRecentDatabases()

@@ -82,6 +82,10 @@ extern CRecentStringList theRecentSearches;
 // The citation manager's "Application Settings\Recent Databases", "file1" to "file30".
 extern CRecentFileList theRecentDatabases;
 
+// Puts a database used now at the front of the recent databases. The empty path ("all open
+// databases") is no database: it is never added, so it can push none of the manager's out.
+void AddRecentDatabase(const char* path);
+
 // Reads the recent databases at load and keeps a copy of what was read.
 void ReadRecentDatabases();
 // Writes the recent databases at unload, merged with what the citation manager wrote

@@ -97,11 +97,14 @@ void MakeLeadByteText(char (&out)[leadByteTextSize], const CSortColumnText& colu
 }
 
 // A date as one 32-bit value whose hex digits sort in date order: era, year, suffix, month,
-// day. The parser keeps every part inside its field.
+// day. The parser keeps every part inside its field. BC years count down to the era's turn, so
+// their field is reversed: 500 BC before 100 BC. The key is only compared, never stored.
 DWORD PackDate(BYTE era, WORD year, BYTE suffix, BYTE month, BYTE day)
 {
-    return (era == CParsedDate::eraBC ? 0u : 0x80000000u) | (DWORD(year & 0x7FFF) << 16) |
-           (DWORD(suffix & 0x0F) << 12) | (DWORD(month & 0x0F) << 8) | DWORD(day);
+    const bool bc = era == CParsedDate::eraBC;
+    const DWORD yearField = bc ? 0x7FFFu - (year & 0x7FFFu) : DWORD(year & 0x7FFF);
+    return (bc ? 0u : 0x80000000u) | (yearField << 16) | (DWORD(suffix & 0x0F) << 12) |
+           (DWORD(month & 0x0F) << 8) | DWORD(day);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ void BrowseForLookInDatabase(CWnd* dialog, CFileListComboBox& box)
     CString chosen;
     if (!BrowseForDatabase(folder, chosen))
         return;
-    theRecentDatabases.Add(chosen);
+    AddRecentDatabase(chosen);
     FillLookInBox(box);
     CDataExchange load(dialog, FALSE);
     DDX_LookIn(&load, box, chosen);
@@ -225,7 +225,7 @@ void CInsertCitationDlg::DoDataExchange(CDataExchange* dx)
 void CInsertCitationDlg::OnOK()
 {
     CIdentifyingTextDlg::OnOK();
-    theRecentDatabases.Add(m_strDatabase);
+    AddRecentDatabase(m_strDatabase);
     theDefaultCitationFormat.Set(m_nCitationFormat);
 }
 

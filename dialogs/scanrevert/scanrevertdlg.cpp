@@ -80,7 +80,7 @@ void CScanDlg::OnBrowseDatabase() { BrowseForLookInDatabase(this, m_lookIn); }
 void CScanDlg::OnOK()
 {
     CDialog::OnOK();
-    theRecentDatabases.Add(m_strDatabase);
+    AddRecentDatabase(m_strDatabase);
     theDefaultCitationFormat.Set(m_nCitationFormat);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 // The failures of a manager that has stopped serving (or whose process has gone).
@@ -31,6 +32,27 @@ RECT ChildRect(HWND dialog, HWND child)
 }
 
 }  // namespace
+
+WINDOWPLACEMENT ScreenPlacement(HWND window)
+{
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof placement;
+    ::GetWindowPlacement(window, &placement);
+    placement.length = sizeof placement;
+    // The system answers the normal rectangle in work-area coordinates; the stored one is in
+    // screen pixels, as SetWindowPos takes it back, so a taskbar at the top or left does not
+    // move the dialog at each opening.
+    if (!::IsIconic(window) && !::IsZoomed(window)) {
+        ::GetWindowRect(window, &placement.rcNormalPosition);
+    } else if (HMONITOR monitor = ::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)) {
+        MONITORINFO info = {};
+        info.cbSize = sizeof info;
+        if (::GetMonitorInfoA(monitor, &info) && !(::GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW))
+            ::OffsetRect(&placement.rcNormalPosition, info.rcWork.left - info.rcMonitor.left,
+                         info.rcWork.top - info.rcMonitor.top);
+    }
+    return placement;
+}
 
 UINT SelectRecordInsertTemplate()
 {
@@ -102,6 +124,8 @@ CRecordListSettings ReadRecordListSettings()
     UINT bytes = 0;
     if (!app || !app->GetProfileBinary(kSettingsSection, kSettingsEntry, &data, &bytes))
         return settings;
+    // The buffer is freed however the reading ends.
+    const std::unique_ptr<BYTE[]> owned(data);
     try {
         CMemFile file(data, bytes);
         CArchive ar(&file, CArchive::load);
@@ -110,7 +134,6 @@ CRecordListSettings ReadRecordListSettings()
         // A short value: what was read stays, the rest keeps its defaults.
         e->Delete();
     }
-    delete[] data;
     settings.Repair();
     return settings;
 }
@@ -244,8 +267,15 @@ BOOL CSelectMatchingRecordDlg::OnInitDialog()
     if (m_preview.m_hWnd)
         m_preview.SetReadOnly(TRUE);
 
-    if (RestoreLayout())
-        RefreshRecordCount();
+    // A preview that fails (the manager's exception) must not leave the dialog half set up:
+    // the set-up is finished first, then the error is reported once.
+    CException* previewError = nullptr;
+    try {
+        if (RestoreLayout())
+            RefreshRecordCount();
+    } catch (CException* e) {
+        previewError = e;
+    }
 
     CDialog::OnInitDialog();
 
@@ -253,6 +283,11 @@ BOOL CSelectMatchingRecordDlg::OnInitDialog()
         m_searchButton.SizeToContent();
         if (m_grid.m_hWnd)
             ::SetFocus(m_grid.m_hWnd);
+    }
+    if (previewError) {
+        if (!dynamic_cast<CUserException*>(previewError))
+            previewError->ReportError();
+        previewError->Delete();
     }
     return FALSE;
 }
@@ -468,9 +503,7 @@ void CSelectMatchingRecordDlg::OnDestroy()
         BOOL ascending = TRUE;
         m_grid.GetSort(&settings.sortColumn, &ascending);
         settings.ascending = ascending ? 1 : 0;
-        settings.placement.length = sizeof(WINDOWPLACEMENT);
-        ::GetWindowPlacement(m_hWnd, &settings.placement);
-        settings.placement.length = sizeof(WINDOWPLACEMENT);
+        settings.placement = ScreenPlacement(m_hWnd);
         for (int row = 0; row < m_splitter.GetRowCount() && row < 2; ++row) {
             int cur = -1, min = 0;
             m_splitter.GetRowInfo(row, cur, min);

@@ -46,6 +46,9 @@ void WriteRecordListSettings(const CRecordListSettings& settings);
 // TRUE when the rectangle lies on the desktop: no larger than it, its top below the desktop's
 // top and more than 10 pixels above its bottom, its edges more than 10 pixels inside.
 BOOL IsPlacementOnDesktop(const RECT& rect);
+// The window's placement with its normal rectangle in screen pixels, the space the stored
+// layout keeps and the dialog is moved back in.
+WINDOWPLACEMENT ScreenPlacement(HWND window);
 
 class CSelectMatchingRecordDlg : public CDialog {
 public:

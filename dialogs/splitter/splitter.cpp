@@ -42,6 +42,7 @@ BEGIN_MESSAGE_MAP(CDialogSplitterWnd, CWnd)
     ON_WM_LBUTTONDBLCLK()
     ON_WM_LBUTTONUP()
     ON_WM_KEYDOWN()
+    ON_WM_GETDLGCODE()
     ON_WM_SIZE()
     ON_WM_HSCROLL()
     ON_WM_VSCROLL()
@@ -658,6 +659,11 @@ void CDialogSplitterWnd::OnKeyDown(UINT ch, UINT, UINT)
     ::ClientToScreen(m_hWnd, &screen);
     ::SetCursorPos(screen.x, screen.y);
     MoveTracker(pt);
+}
+
+UINT CDialogSplitterWnd::OnGetDlgCode()
+{
+    return m_bTracking ? DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS : UINT(Default());
 }
 
 // ---- size and system -------------------------------------------------------------------------

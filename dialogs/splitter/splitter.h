@@ -82,6 +82,8 @@ public:
     void OnLButtonDblClk(UINT flags, CPoint pt);
     void OnLButtonUp(UINT flags, CPoint pt);
     void OnKeyDown(UINT ch, UINT repeat, UINT flags);
+    // While tracking, every key is the splitter's, also inside a dialog.
+    UINT OnGetDlgCode();
     void OnSize(UINT type, int cx, int cy);
     void OnHScroll(UINT code, UINT pos, CWnd* scrollBar);
     void OnVScroll(UINT code, UINT pos, CWnd* scrollBar);

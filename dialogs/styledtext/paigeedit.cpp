@@ -285,7 +285,17 @@ BEGIN_MESSAGE_MAP(CPaigeEdit, CWnd)
     ON_COMMAND(ID_EDIT_FIND, OnEditFindReplace)
     ON_COMMAND(ID_EDIT_REPLACE, OnEditFindReplace)
     ON_COMMAND(ID_EDIT_REPEAT, OnEditRepeat)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateEditUndo)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateEditCut)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopy)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdateEditPaste)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_CLEAR, OnUpdateEditCut)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL, OnUpdateNeedText)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_FIND, OnUpdateNeedText)
+    ON_UPDATE_COMMAND_UI(ID_EDIT_REPLACE, OnUpdateNeedText)
 END_MESSAGE_MAP()
+
+IMPLEMENT_DYNCREATE(CPaigeEdit, CWnd)
 
 CPaigeEdit::~CPaigeEdit()
 {
@@ -316,33 +326,19 @@ BOOL CPaigeEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 
 LRESULT CPaigeEdit::FilterCharacter(WPARAM, LPARAM lParam) { return OnFilterCharacter(UINT(lParam)); }
 
-BOOL CPaigeEdit::GetCommandState(UINT id, BOOL& enabled) const
+void CPaigeEdit::OnUpdateEditUndo(CCmdUI* cmdUI) { cmdUI->Enable(SendMessage(STCM_CANUNDO) > 0); }
+
+void CPaigeEdit::OnUpdateEditCut(CCmdUI* cmdUI) { cmdUI->Enable(SendMessage(STCM_CANCUT) != 0); }
+
+void CPaigeEdit::OnUpdateEditCopy(CCmdUI* cmdUI)
 {
-    switch (id) {
-    case ID_EDIT_UNDO:
-        enabled = SendMessage(STCM_CANUNDO) > 0;
-        return TRUE;
-    case ID_EDIT_CUT:
-    case ID_EDIT_CLEAR:
-        enabled = SendMessage(STCM_CANCUT) != 0;
-        return TRUE;
-    case ID_EDIT_COPY: {
-        STCDOC doc = StcGetDocument(m_hWnd);
-        enabled = doc && StcSelectionCount(doc) > 0;
-        return TRUE;
-    }
-    case ID_EDIT_PASTE:
-        enabled = SendMessage(STCM_CANPASTE) != 0;
-        return TRUE;
-    case ID_EDIT_SELECT_ALL:
-    case ID_EDIT_FIND:
-    case ID_EDIT_REPLACE:
-        enabled = SendMessage(STCM_GETTEXTLENGTH) != 0;
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    STCDOC doc = StcGetDocument(m_hWnd);
+    cmdUI->Enable(doc && StcSelectionCount(doc) > 0);
 }
+
+void CPaigeEdit::OnUpdateEditPaste(CCmdUI* cmdUI) { cmdUI->Enable(SendMessage(STCM_CANPASTE) != 0); }
+
+void CPaigeEdit::OnUpdateNeedText(CCmdUI* cmdUI) { cmdUI->Enable(SendMessage(STCM_GETTEXTLENGTH) != 0); }
 
 void CPaigeEdit::OnEditUndo()
 {

@@ -52,7 +52,10 @@ BOOL IsPaigeControl(HWND hwnd);
 void TogglePaigeStyle(HWND control, DWORD bits, DWORD mask);
 void ClearPaigeStyles(HWND control);
 
+// A window wrapper of a "paige" control with the standard edit commands and their enable
+// rules; dynamically creatable by its run-time class.
 class CPaigeEdit : public CWnd {
+    DECLARE_DYNCREATE(CPaigeEdit)
 public:
     CPaigeEdit() = default;
     ~CPaigeEdit() override;
@@ -64,10 +67,6 @@ public:
     // The character filter: nonzero drops the character. Keeps every one.
     virtual LRESULT OnFilterCharacter(UINT ch) { return 0; }
 
-    // Whether a standard edit command applies now; FALSE for a command whose state this
-    // control leaves alone (ID_EDIT_REPEAT and any other).
-    BOOL GetCommandState(UINT id, BOOL& enabled) const;
-
     LRESULT FilterCharacter(WPARAM wParam, LPARAM lParam);
     void OnEditUndo();
     void OnEditCut();
@@ -77,6 +76,13 @@ public:
     void OnEditSelectAll();
     void OnEditFindReplace() {}
     void OnEditRepeat() {}
+
+    // The enable rules of the commands; ID_EDIT_REPEAT has none and is left as it is.
+    void OnUpdateEditUndo(CCmdUI* cmdUI);
+    void OnUpdateEditCut(CCmdUI* cmdUI);   // cut and clear
+    void OnUpdateEditCopy(CCmdUI* cmdUI);
+    void OnUpdateEditPaste(CCmdUI* cmdUI);
+    void OnUpdateNeedText(CCmdUI* cmdUI);  // select all, find and replace
 
     DECLARE_MESSAGE_MAP()
 };

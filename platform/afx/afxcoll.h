@@ -9,17 +9,66 @@
 
 class CArchive;
 
+class CObject;
+
+// A class known at run time: its name, its size, how to make one (dynamically creatable
+// classes only) and its base.
+struct CRuntimeClass {
+    const char* m_lpszClassName;
+    int m_nObjectSize;
+    CObject* (*m_pfnCreateObject)();
+    const CRuntimeClass* m_pBaseClass;
+
+    // A new object of the class, or null when it cannot be made dynamically.
+    CObject* CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
+    BOOL IsDerivedFrom(const CRuntimeClass* base) const
+    {
+        for (const CRuntimeClass* c = this; c; c = c->m_pBaseClass)
+            if (c == base)
+                return TRUE;
+        return FALSE;
+    }
+};
+
+#define RUNTIME_CLASS(theClass) (&theClass::class##theClass)
+
+#define DECLARE_DYNAMIC(theClass)                                    \
+public:                                                              \
+    static const CRuntimeClass class##theClass;                      \
+    const CRuntimeClass* GetRuntimeClass() const override;
+
+#define DECLARE_DYNCREATE(theClass) \
+    DECLARE_DYNAMIC(theClass)       \
+    static CObject* CreateObject();
+
+#define AFX_IMPLEMENT_RUNTIMECLASS(theClass, baseClass, create)                                     \
+    const CRuntimeClass theClass::class##theClass = {#theClass, int(sizeof(theClass)), create,      \
+                                                     RUNTIME_CLASS(baseClass)};                     \
+    const CRuntimeClass* theClass::GetRuntimeClass() const { return RUNTIME_CLASS(theClass); }
+
+#define IMPLEMENT_DYNAMIC(theClass, baseClass) AFX_IMPLEMENT_RUNTIMECLASS(theClass, baseClass, nullptr)
+
+#define IMPLEMENT_DYNCREATE(theClass, baseClass)                 \
+    CObject* theClass::CreateObject() { return new theClass; }   \
+    AFX_IMPLEMENT_RUNTIMECLASS(theClass, baseClass, &theClass::CreateObject)
+
 class CObject {
 public:
     virtual ~CObject() = default;
     virtual void Serialize(CArchive& ar) {}
     virtual const char* GetRuntimeClassName() const { return "CObject"; }
 
+    static const CRuntimeClass classCObject;
+    virtual const CRuntimeClass* GetRuntimeClass() const { return &classCObject; }
+    BOOL IsKindOf(const CRuntimeClass* c) const { return GetRuntimeClass()->IsDerivedFrom(c); }
+
 protected:
     CObject() = default;
     CObject(const CObject&) = default;
     CObject& operator=(const CObject&) = default;
 };
+
+inline const CRuntimeClass CObject::classCObject = {"CObject", int(sizeof(CObject)), nullptr, nullptr};
 
 // The framework's growth rule: with a grow-by of 0 the capacity grows by size / 8, at least 4
 // and at most 1024 elements, or to the requested size if that is larger.

@@ -177,12 +177,9 @@ private:
     UINT m_count = 0;
 };
 
-[[noreturn]] void ThrowForStatus(HRESULT hr)
-{
-    if (hr == E_OUTOFMEMORY)
-        AfxThrowMemoryException();
-    AfxThrowOleException(hr);
-}
+// A failed member call, E_OUTOFMEMORY included, is the server's answer: the OLE exception with
+// its code, not a memory shortage of this process.
+[[noreturn]] void ThrowForStatus(HRESULT hr) { AfxThrowOleException(hr); }
 
 }  // namespace
 

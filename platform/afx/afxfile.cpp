@@ -155,17 +155,20 @@ void CMemFile::GrowFile(DWORD newLength)
         return;
     if (m_nGrowBytes == 0 || !m_bAutoDelete)
         AfxThrowMemoryException();
-    // Grow in whole steps of m_nGrowBytes.
-    const DWORD steps = (newLength + m_nGrowBytes - 1) / m_nGrowBytes;
-    DWORD newSize = steps * m_nGrowBytes;
-    // Grow geometrically once the block is large, so that big archives stay linear.
-    if (newSize < m_nBufferSize + m_nBufferSize / 2)
-        newSize = m_nBufferSize + m_nBufferSize / 2;
+    // Grow in whole steps of m_nGrowBytes, geometrically once the block is large so that big
+    // archives stay linear; counted in 64 bits so that no size wraps past 4 GB.
+    const ULONGLONG steps = (ULONGLONG(newLength) + m_nGrowBytes - 1) / m_nGrowBytes;
+    ULONGLONG wanted = std::max(steps * m_nGrowBytes, ULONGLONG(m_nBufferSize) + m_nBufferSize / 2);
+    if (wanted > 0xFFFFFFFFull)
+        wanted = 0xFFFFFFFFull;
+    const size_t newSize = size_t(wanted);
+    if (ULONGLONG(newSize) != wanted)
+        AfxThrowMemoryException();
     BYTE* grown = static_cast<BYTE*>(realloc(m_lpBuffer, newSize));
     if (!grown)
         AfxThrowMemoryException();
     m_lpBuffer = grown;
-    m_nBufferSize = newSize;
+    m_nBufferSize = DWORD(newSize);
 }
 
 UINT CMemFile::Read(void* buffer, UINT count)
@@ -201,7 +204,7 @@ LONG CMemFile::Seek(LONG offset, UINT from)
         target += m_nPosition;
     else if (from == end)
         target += m_nFileSize;
-    if (target < 0)
+    if (target < 0 || target > LONGLONG(0xFFFFFFFFu))
         AfxThrowFileException(CFileException::badSeek);
     m_nPosition = DWORD(target);
     return LONG(m_nPosition);

@@ -17,6 +17,7 @@
 
 class CWnd;
 class CDC;
+class CCmdUI;
 struct CPoint;
 
 using AFX_PMSG = void (CWnd::*)();
@@ -43,6 +44,8 @@ enum AfxSig : int {
     AfxSig_hDWw,      // HBRUSH (CDC*, CWnd*, UINT)               WM_CTLCOLOR...
     AfxSig_vOWNER,    // void (int, LPDRAWITEMSTRUCT)             WM_DRAWITEM
     AfxSig_vWp,       // void (CWnd*, CPoint)                     WM_CONTEXTMENU
+    AfxSig_wv,        // UINT ()                                  WM_GETDLGCODE
+    AfxSig_cmdui,     // void (CCmdUI*)                           ON_UPDATE_COMMAND_UI
 };
 
 struct AFX_MSGMAP_ENTRY {
@@ -104,6 +107,8 @@ using AFX_PMSG_vMMI = void (CWnd::*)(MINMAXINFO*);
 using AFX_PMSG_hDWw = HBRUSH (CWnd::*)(CDC*, CWnd*, UINT);
 using AFX_PMSG_vOWNER = void (CWnd::*)(int, LPDRAWITEMSTRUCT);
 using AFX_PMSG_vWp = void (CWnd::*)(CWnd*, CPoint);
+using AFX_PMSG_wv = UINT (CWnd::*)();
+using AFX_PMSG_cmdui = void (CWnd::*)(CCmdUI*);
 
 // Commands and control notifications (WM_COMMAND).
 #define ON_COMMAND(id, memberFn) \
@@ -121,6 +126,12 @@ using AFX_PMSG_vWp = void (CWnd::*)(CWnd*, CPoint);
 #define ON_CBN_DROPDOWN(id, memberFn) ON_CONTROL(CBN_DROPDOWN, id, memberFn)
 #define ON_LBN_SELCHANGE(id, memberFn) ON_CONTROL(LBN_SELCHANGE, id, memberFn)
 #define ON_LBN_DBLCLK(id, memberFn) ON_CONTROL(LBN_DBLCLK, id, memberFn)
+
+// The update handler of a command: void memberFn(CCmdUI*), reached through CWnd::OnCmdMsg with
+// the code CN_UPDATE_COMMAND_UI.
+#define CN_UPDATE_COMMAND_UI (-1)
+#define ON_UPDATE_COMMAND_UI(id, memberFn) \
+    {WM_COMMAND, UINT(CN_UPDATE_COMMAND_UI), UINT(id), UINT(id), AfxSig_cmdui, AFX_MSG_CAST(AFX_PMSG_cmdui, memberFn)},
 
 // WM_NOTIFY from a control: void memberFn(NMHDR*, LRESULT*).
 #define ON_NOTIFY(code, id, memberFn) \
@@ -162,6 +173,7 @@ using AFX_PMSG_vWp = void (CWnd::*)(CWnd*, CPoint);
 #define ON_WM_GETMINMAXINFO()   AFX_ON_WM(WM_GETMINMAXINFO, vMMI, OnGetMinMaxInfo)
 #define ON_WM_DRAWITEM()        AFX_ON_WM(WM_DRAWITEM, vOWNER, OnDrawItem)
 #define ON_WM_CONTEXTMENU()     AFX_ON_WM(WM_CONTEXTMENU, vWp, OnContextMenu)
+#define ON_WM_GETDLGCODE()      AFX_ON_WM(WM_GETDLGCODE, wv, OnGetDlgCode)
 #define ON_WM_CTLCOLOR()        {WM_CTLCOLORSTATIC, 0, 0, 0, AfxSig_hDWw, AFX_MSG_CAST(AFX_PMSG_hDWw, OnCtlColor)}, \
                                 {WM_CTLCOLOREDIT, 0, 0, 0, AfxSig_hDWw, AFX_MSG_CAST(AFX_PMSG_hDWw, OnCtlColor)},   \
                                 {WM_CTLCOLORLISTBOX, 0, 0, 0, AfxSig_hDWw, AFX_MSG_CAST(AFX_PMSG_hDWw, OnCtlColor)}, \

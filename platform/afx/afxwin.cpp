@@ -24,10 +24,15 @@ struct ThreadState {
     }
 };
 
+// Held by pointer: a thread_local object with a destructor makes the C++ runtime keep the
+// library loaded until the thread ends, so that an add-in could never be unloaded.
+thread_local ThreadState* t_state = nullptr;
+
 ThreadState& State()
 {
-    thread_local ThreadState state;
-    return state;
+    if (!t_state)
+        t_state = new ThreadState;
+    return *t_state;
 }
 
 HINSTANCE CodeModule()
@@ -73,6 +78,12 @@ LRESULT CALLBACK CreateHookProc(int code, WPARAM wp, LPARAM lp)
 }
 
 }  // namespace
+
+void AfxTermThreadState()
+{
+    delete t_state;
+    t_state = nullptr;
+}
 
 // --- handle map ---
 
@@ -240,6 +251,8 @@ BOOL CWnd::DestroyWindow()
 
 // --- message handling ---
 
+IMPLEMENT_DYNAMIC(CWnd, CObject)
+
 const MSG* AfxGetCurrentMessage() { return &State().current; }
 
 LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
@@ -353,6 +366,35 @@ BOOL CWnd::OnCommand(WPARAM wp, LPARAM lp)
     return FALSE;
 }
 
+BOOL CWnd::OnCmdMsg(UINT id, int code, void* extra)
+{
+    for (const AFX_MSGMAP* map = GetMessageMap(); map;
+         map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e) {
+            if (e->nMessage == WM_COMMAND && e->nCode == UINT(code) && id >= e->nID && id <= e->nLastID) {
+                LRESULT ignored = 0;
+                if (code == CN_UPDATE_COMMAND_UI) {
+                    auto* cmdUI = static_cast<CCmdUI*>(extra);
+                    if (!cmdUI)
+                        return FALSE;
+                    cmdUI->m_bEnableChanged = FALSE;
+                    DispatchEntry(e, WM_COMMAND, 0, reinterpret_cast<LPARAM>(cmdUI), &ignored);
+                    return TRUE;
+                }
+                DispatchEntry(e, WM_COMMAND, MAKEWPARAM(id, code), 0, &ignored);
+                return TRUE;
+            }
+        }
+    }
+    return FALSE;
+}
+
+BOOL CCmdUI::DoUpdate(CWnd* target)
+{
+    m_bEnableChanged = FALSE;
+    return target && target->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this);
+}
+
 BOOL CWnd::OnNotify(WPARAM, LPARAM lp, LRESULT* result)
 {
     auto* header = reinterpret_cast<NMHDR*>(lp);
@@ -458,6 +500,12 @@ bool CWnd::DispatchEntry(const AFX_MSGMAP_ENTRY* e, UINT msg, WPARAM wp, LPARAM 
         break;
     case AfxSig_vWp:
         (this->*reinterpret_cast<AFX_PMSG_vWp>(e->pfn))(FromHandle(reinterpret_cast<HWND>(wp)), CPoint(lp));
+        break;
+    case AfxSig_wv:
+        r = LRESULT((this->*reinterpret_cast<AFX_PMSG_wv>(e->pfn))());
+        break;
+    case AfxSig_cmdui:
+        (this->*reinterpret_cast<AFX_PMSG_cmdui>(e->pfn))(reinterpret_cast<CCmdUI*>(lp));
         break;
     default:
         return false;

@@ -15,8 +15,26 @@
 #include "afxmsg.h"
 
 class CDataExchange;
+class CWnd;
 
-class CWnd {
+// The state of one command as its update handler sets it: whether it is enabled, and checked.
+class CCmdUI {
+public:
+    explicit CCmdUI(UINT id) : m_nID(id) {}
+    virtual ~CCmdUI() = default;
+    virtual void Enable(BOOL on = TRUE) { m_bEnabled = on; m_bEnableChanged = TRUE; }
+    virtual void SetCheck(int check = 1) { m_nCheck = check; }
+    // Asks the target's update handler; FALSE when it has none for this command.
+    BOOL DoUpdate(CWnd* target);
+
+    UINT m_nID;
+    BOOL m_bEnabled = TRUE;
+    BOOL m_bEnableChanged = FALSE;
+    int m_nCheck = 0;
+};
+
+class CWnd : public CObject {
+    DECLARE_DYNAMIC(CWnd)
 public:
     CWnd() = default;
     virtual ~CWnd();
@@ -51,6 +69,9 @@ public:
     virtual BOOL OnWndMsg(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
     virtual BOOL OnCommand(WPARAM wp, LPARAM lp);
     virtual BOOL OnNotify(WPARAM wp, LPARAM lp, LRESULT* result);
+    // A command (code 0) or a command's update (CN_UPDATE_COMMAND_UI, extra the CCmdUI) to
+    // this object's message map; TRUE when an entry took it.
+    virtual BOOL OnCmdMsg(UINT id, int code, void* extra);
     // A message sent by this control to its parent (WM_DRAWITEM), offered to the control first.
     virtual BOOL OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result);
     // Keyboard messages of the thread's pump, before dispatch (dialogs take their navigation).
@@ -209,3 +230,5 @@ const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUS
 
 // The message being handled by the current thread's innermost window procedure.
 const MSG* AfxGetCurrentMessage();
+// Frees the calling thread's window state (handle maps, hooks); a library's unload calls it.
+void AfxTermThreadState();

@@ -32,6 +32,9 @@ const char* const kRichEditLibrary = "RICHED20.DLL";
 const char* const kRichEditClass = "RichEdit20A";
 const int kTwipsPerPoint = 20;
 const WCHAR kSoftBreak = 0x0B;  // RichEdit's line break inside a paragraph
+// RichEdit ends its text at a NUL; a zero byte of the text is held as this private-use
+// character and read back as the zero byte.
+const WCHAR kZeroByte = 0xE000;
 
 LRESULT Base(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -71,6 +74,8 @@ std::wstring ToWide(const char* bytes, long count, UINT codePage = CP_ACP)
     for (WCHAR& ch : wide) {
         if (ch == L'\n')
             ch = kSoftBreak;
+        else if (ch == L'\0')
+            ch = kZeroByte;
     }
     return wide;
 }
@@ -80,8 +85,13 @@ std::string ToBytes(const WCHAR* wide, size_t count, UINT codePage = CP_ACP)
     std::string bytes;
     if (count == 0)
         return bytes;
+    std::wstring chars(wide, count);
+    for (WCHAR& ch : chars) {
+        if (ch == kZeroByte)
+            ch = L'\0';
+    }
     bytes.resize(count * 2);
-    const int n = WideCharToMultiByte(codePage, 0, wide, int(count), bytes.data(), int(bytes.size()),
+    const int n = WideCharToMultiByte(codePage, 0, chars.data(), int(count), bytes.data(), int(bytes.size()),
                                       nullptr, nullptr);
     bytes.resize(size_t(n > 0 ? n : 0));
     for (char& ch : bytes) {

@@ -152,14 +152,19 @@ TEST_F(BibliographySetupSheet, PagesShowTheSetUpAndOkStoresWhatTheUserChanged)
 
 TEST_F(BibliographySetupSheet, CancelLeavesTheSetUpAsItWas)
 {
+    // The style's own settings, not yet edited: OK would mark them edited, Cancel must not.
+    m_setup.m_referenceList.m_userEdited = 0;
+    m_setup.m_referenceList.m_hangingIndent = 360;
     m_setup.m_fontSize = 11;
     ASSERT_EQ(RunSheet([&](DialogHandle sheet) {
+        sheet.ActivePage().SetText(IDC_HANGING_INDENT, "1 in");
         sheet.SelectPage(2);
         sheet.ActivePage().SetText(IDC_FONT_SIZE, "20");
         sheet.Cancel();
     }), IDCANCEL);
     EXPECT_EQ(m_setup.m_fontSize, 11);
-    EXPECT_EQ(m_setup.m_referenceList.m_userEdited, 1);
+    EXPECT_EQ(m_setup.m_referenceList.m_hangingIndent, 360);
+    EXPECT_EQ(m_setup.m_referenceList.m_userEdited, 0);
 }
 
 TEST_F(BibliographySetupSheet, FontSizeOutsideTwoToSeventyTwoIsRefused)
@@ -257,12 +262,12 @@ TEST_F(BibliographySetupSheet, IndentsOutOfRangeKeepTheUserOnTheReferenceListPag
     ASSERT_EQ(RunSheet([&](DialogHandle sheet) {
         DialogHandle page = sheet.ActivePage();
         page.SetText(IDC_HANGING_INDENT, "9 in");
-        Driver().Expect(AnyBox().Press(IDOK));
+        Driver().Expect(Box("The value should be between -8.000 and 8.000 in.").Icon(MB_ICONEXCLAMATION).Press(IDOK));
         sheet.Ok();
         EXPECT_TRUE(sheet.IsOpen());
         EXPECT_EQ(sheet.ActivePage().FocusId(), IDC_HANGING_INDENT);
         page.SetText(IDC_FIRST_LINE_INDENT, "-1 in");
-        Driver().Expect(AnyBox().Press(IDOK));
+        Driver().Expect(Box("The value should be between 0.000 and 8.000 in.").Icon(MB_ICONEXCLAMATION).Press(IDOK));
         sheet.Ok();
         EXPECT_EQ(sheet.ActivePage().FocusId(), IDC_FIRST_LINE_INDENT);
         page.SetText(IDC_FIRST_LINE_INDENT, "8 in");

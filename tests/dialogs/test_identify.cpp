@@ -81,12 +81,39 @@ TEST_F(IdentifyingText, InsertCitationSearchesTheManagerAndRemembersTheSearch)
     EXPECT_EQ(dlg.m_strIdentifyingText, "Turing 1950");
     EXPECT_TRUE(dlg.m_strDatabase.IsEmpty());  // all open databases
     EXPECT_EQ(dlg.m_nCitationFormat, 1);
-    // The search is written at once; the format is stored; an empty database entry leads.
+    // The search is written at once; the format is stored.
     EXPECT_EQ(StoredSearch("01"), "Turing 1950");
     EXPECT_EQ(StoredSearch("02"), "Turing");
     EXPECT_EQ(theApp.GetProfileInt(LQ5_SECTION_QUILLSET, "Default Citation Format", 0), 1u);
-    EXPECT_TRUE(theRecentDatabases[0].IsEmpty());
     EXPECT_TRUE(driver.AllSeen());
+}
+
+// "All open databases" is no database: with the manager's list full, confirming it loses none
+// of the manager's entries, in memory or after the merge at unload.
+TEST_F(IdentifyingText, AllOpenDatabasesKeepsEveryDatabaseTheManagerListed)
+{
+    std::vector<std::string> listed;
+    theApp.WriteProfileString(LQ5_SECTION_RECENT_DATABASES, nullptr, nullptr);
+    for (int i = 1; i <= 30; ++i) {
+        listed.push_back("C:\\Data\\Base" + std::to_string(i) + ".lqd");
+        theApp.WriteProfileString(LQ5_SECTION_RECENT_DATABASES, ("file" + std::to_string(i)).c_str(),
+                                  listed.back().c_str());
+    }
+    ReadRecentDatabases();
+    CInsertCitationDlg dlg("", "Turing", kInsertCitation);
+    DialogDriver driver;
+    driver.Expect(Dialog(kInsertCitation).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(IDC_LOOK_IN), kAllOpen);
+        d.Ok();
+    }));
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(dlg.m_strDatabase.IsEmpty());
+    WriteRecentDatabases();
+    for (int i = 1; i <= 30; ++i)
+        EXPECT_EQ(theApp.GetProfileString(LQ5_SECTION_RECENT_DATABASES, ("file" + std::to_string(i)).c_str(), ""),
+                  listed[size_t(i - 1)].c_str()) << i;
+    theApp.WriteProfileString(LQ5_SECTION_RECENT_DATABASES, nullptr, nullptr);
+    ReadRecentDatabases();
 }
 
 TEST_F(IdentifyingText, ADatabaseNotAmongTheRecentOnesIsAddedSelectedAndSearched)
@@ -126,8 +153,7 @@ TEST_F(IdentifyingText, NothingFoundKeepsTheDialogYetRecordsTheDatabaseAndFormat
     driver.Expect(Box(22001).Press(IDOK));
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_TRUE(driver.AllSeen());
-    EXPECT_TRUE(theRecentDatabases[0].IsEmpty());
-    EXPECT_EQ(theRecentDatabases[1], m_sciences.c_str());
+    EXPECT_EQ(theRecentDatabases[0], m_sciences.c_str());
     EXPECT_EQ(theApp.GetProfileInt(LQ5_SECTION_QUILLSET, "Default Citation Format", 0), 1u);
     // A search that found nothing leaves the stored list alone.
     EXPECT_TRUE(StoredSearch("01").IsEmpty());

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "identifying_text.h"
+
 #include <functional>
 #include <set>
 #include <vector>
@@ -160,6 +162,19 @@ TEST(ExtractQuotedField, FieldsOutsideQuotes)
         {"", 0, TRUE, ""},
         {";", 1, TRUE, ""},
         {"one", 1, FALSE, ""},
+        // An apostrophe inside a name is a letter, never an opening quote.
+        {"O'Brien 1990;Knuth 1974", 0, TRUE, "O'Brien 1990"},
+        {"O'Brien 1990;Knuth 1974", 1, TRUE, "Knuth 1974"},
+        {"Thompson, D'A. W.;Knuth", 1, TRUE, "Knuth"},
+        {"D\x91x;y\x92;z", 1, TRUE, "y\x92"},
+        // Where a quotation can begin it opens, and an apostrophe inside a word does not close.
+        {"a; 'b;c' ;d", 1, TRUE, " 'b;c' "},
+        {"a;('b;c');d", 1, TRUE, "('b;c')"},
+        {"a;\"'b;c'\";d", 1, TRUE, "\"'b;c'\""},
+        {"'O'Brien;x';y", 0, TRUE, "'O'Brien;x'"},
+        {"\x91O\x92" "Brien;x\x92;y", 1, TRUE, "y"},
+        // Double quotes open anywhere, as before.
+        {"a;O\"x;y\";z", 1, TRUE, "O\"x;y\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " #" + std::to_string(c.n));
@@ -170,6 +185,26 @@ TEST(ExtractQuotedField, FieldsOutsideQuotes)
     CString field("junk");
     EXPECT_FALSE(ExtractQuotedField(field, nullptr, 0, ';'));
     EXPECT_EQ("", field.str());
+}
+
+// The splitter and the identifying-text parser read a quoted stretch holding a name alike.
+TEST(ExtractQuotedField, AgreesWithTheParserOnNamesWithApostrophes)
+{
+    const char text[] = "Smith /pt 'see O'Brien' 1990;Thompson, D'A. W.";
+    CString first, second, none;
+    ASSERT_TRUE(ExtractQuotedField(first, text, 0, ';'));
+    ASSERT_TRUE(ExtractQuotedField(second, text, 1, ';'));
+    EXPECT_FALSE(ExtractQuotedField(none, text, 2, ';'));
+    EXPECT_EQ(first, "Smith /pt 'see O'Brien' 1990");
+    CCitationSpec spec;
+    ParseIdentifyingText(first, spec);
+    EXPECT_EQ(spec.m_ptText, "see O'Brien");
+    ASSERT_EQ(spec.m_terms.GetSize(), 2);
+    EXPECT_EQ(spec.m_terms[1], "1990");
+    CCitationSpec names;
+    ParseIdentifyingText(second, names);
+    ASSERT_EQ(names.m_terms.GetSize(), 3);
+    EXPECT_EQ(names.m_terms[1], "D'A.");
 }
 
 std::vector<BYTE> SetArchive(short id, const std::string& name, WORD nameLength, const std::string& block,

@@ -185,4 +185,26 @@ TEST(MemFile, GrowsAndReadsBack)
     EXPECT_EQ(back, std::string(150000, 'q'));
     EXPECT_EQ(file.Read(back.data(), 1), 0u);
 }
+
+// A length near 4 GB cannot be had: the file says so and stays as it was; its size never
+// wraps to a small block that reads then run past.
+TEST(MemFile, LengthsNearFourGigabytesFailWithoutWrapping)
+{
+    for (const DWORD length : {DWORD(0xFFFFFFFFu), DWORD(0xFFFFFF00u), DWORD(0xFFFFFC01u)}) {
+        SCOPED_TRACE(length);
+        CMemFile file(1024);
+        file.Write("abc", 3);
+        try {
+            file.SetLength(length);
+            ADD_FAILURE() << "no exception";
+        } catch (CMemoryException* e) {
+            e->Delete();
+        }
+        EXPECT_EQ(file.GetLength(), 3u);
+        file.SeekToBegin();
+        char back[4] = {};
+        EXPECT_EQ(file.Read(back, 4), 3u);
+        EXPECT_STREQ(back, "abc");
+    }
+}
 }  // namespace

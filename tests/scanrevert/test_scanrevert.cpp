@@ -193,7 +193,9 @@ TEST_F(SetupDialogs, ScanLooksInARecentDatabaseOrInAllOpenOnes)
         }));
         ASSERT_EQ(dlg.DoModal(), IDOK);
         EXPECT_EQ(dlg.m_strDatabase, all ? "" : sciences.c_str());
-        EXPECT_EQ(theRecentDatabases[0], all ? "" : sciences.c_str());
+        // "All open databases" is no entry of the list: Sciences stays in front.
+        EXPECT_EQ(theRecentDatabases[0], sciences.c_str());
+        EXPECT_EQ(theRecentDatabases[1], computing.c_str());
     }
 }
 

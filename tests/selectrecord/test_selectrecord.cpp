@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "hosttemplate.h"
 #include "settings.h"
 
 #include <cstring>
@@ -14,6 +15,10 @@ using selecttest::Hand;
 
 namespace {
 
+// Message 22000 of the Word add-in, whose strings this program carries.
+const char kTooMany[] =
+    "More than 500 matching records were found. Please refine your search to include fewer matching records.";
+
 class SelectMatchingRecord : public selecttest::SelectRecordTest {
 protected:
     // Opens the Insert Citation template over the 500 records and runs the script in it.
@@ -23,10 +28,9 @@ protected:
         m_dlg = std::make_unique<CSelectMatchingRecordDlg>("", text, m_records, SelectRecordInsertTemplate());
         DialogDriver driver;
         driver.OnBox(lq5test::Box(22001).Press(IDOK));
-        // 22000 belongs to each add-in's own strings; until they carry it the box is empty.
-        CString tooMany;
-        tooMany.LoadString(22000);
-        driver.OnBox(lq5test::Box(tooMany.str()).Press(IDOK));
+        driver.OnBox(lq5test::Box(kTooMany).Press(IDOK));
+        if (!m_allowedBox.empty())
+            driver.OnBox(lq5test::Box(m_allowedBox).Press(IDOK));
         driver.Expect(Dialog(std::string("Insert Citation: Select Matching Record")).Then([&](DialogHandle d) {
             Hand hand(*m_dlg);
             Hand::Pump();
@@ -53,6 +57,7 @@ protected:
 
     std::unique_ptr<CSelectMatchingRecordDlg> m_dlg;
     std::vector<lq5test::BoxRecord> m_boxes;  // message boxes of the last Run
+    std::string m_allowedBox;                  // one more message box that Run answers
 };
 
 // Keys of the shown column in display order are ordered the way the arrow says.
@@ -189,9 +194,7 @@ TEST_F(SelectMatchingRecord, SearchAgainReplacesTheListAndRemembersTheText)
     EXPECT_EQ(result, IDCANCEL);
     ASSERT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(m_boxes[0].text, "No matching records were found.");
-    CString tooMany;
-    tooMany.LoadString(22000);
-    EXPECT_EQ(m_boxes[1].text, tooMany.str());
+    EXPECT_EQ(m_boxes[1].text, kTooMany);
     EXPECT_EQ(lq5test::GetReg("Quillset\\Recent Searches", "01"), "gridtest special");
     EXPECT_EQ(lq5test::GetReg("Quillset\\Recent Searches", "02"), "gridtest");
     EXPECT_STREQ(m_dlg->m_strDatabase, "");
@@ -371,10 +374,11 @@ TEST_F(SelectMatchingRecord, DamagedOrShortLayoutsOpenWithDefaults)
         if (!bytes.empty())
             StoreLayout(bytes);
         const CRecordListSettings read = ReadRecordListSettings();
-        EXPECT_GE(read.sortColumn, 0);
-        EXPECT_LE(read.sortColumn, 3);
-        EXPECT_GE(read.rowHeights[0], -1);
-        EXPECT_LE(read.rowHeights[1], 30000);
+        // Every field out of range is repaired to its default.
+        EXPECT_EQ(read.sortColumn, 0);
+        EXPECT_EQ(read.ascending, 1);
+        EXPECT_EQ(read.rowHeights[0], -1);
+        EXPECT_EQ(read.rowHeights[1], -1);
         Run([&](CSelectMatchingRecordDlg& dlg, Hand&, DialogHandle d) {
             ExpectDefaultLayout(dlg, d);
             d.Cancel();
@@ -497,6 +501,101 @@ TEST_F(SelectMatchingRecord, SplitterBarHidesThePreviewAndTheHeightsAreKept)
         EXPECT_GT(cur, 100);
         d.Cancel();
     });
+}
+
+// While the bar is dragged, the keys a user presses are the splitter's, not the dialog's: Down
+// moves the bar, Enter ends the drag with the change and Esc without; the dialog stays open.
+TEST_F(SelectMatchingRecord, KeysWhileDraggingTheBarMoveTheBarNotTheDialog)
+{
+    const INT_PTR result = Run([&](CSelectMatchingRecordDlg& dlg, Hand& hand, DialogHandle d) {
+        HWND s = dlg.m_splitter.m_hWnd;
+        auto rowHeight = [&] {
+            int cur, min;
+            dlg.m_splitter.GetRowInfo(0, cur, min);
+            return cur;
+        };
+        auto pressOnBar = [&] {
+            const int y = dlg.m_splitter.GetBorderY() + rowHeight() + 2;
+            SendMessageA(s, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, y));
+            ASSERT_TRUE(dlg.m_splitter.IsTracking());
+        };
+        const int before = rowHeight();
+        pressOnBar();
+        PressKey(d, GetFocus(), VK_DOWN);
+        EXPECT_TRUE(dlg.m_splitter.IsTracking());
+        EXPECT_EQ(GetFocus(), s);
+        PressKey(d, GetFocus(), VK_RETURN);
+        ASSERT_TRUE(d.IsOpen());
+        EXPECT_FALSE(dlg.m_splitter.IsTracking());
+        EXPECT_EQ(rowHeight(), before + 16);
+
+        pressOnBar();
+        PressKey(d, GetFocus(), VK_DOWN);
+        PressKey(d, GetFocus(), VK_ESCAPE);
+        ASSERT_TRUE(d.IsOpen());
+        EXPECT_FALSE(dlg.m_splitter.IsTracking());
+        EXPECT_EQ(rowHeight(), before + 16);
+        SendMessageA(s, WM_LBUTTONUP, 0, 0);
+        d.Cancel();
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(m_dlg->m_chosenKeys.GetSize(), 0);
+}
+
+// A preview that fails while the dialog opens: the dialog is still set up in full (identifying
+// text, the search button's bitmaps, the focus in the grid), the error shows once, and Insert
+// returns the record with its identifying text.
+TEST_F(SelectMatchingRecord, AFailedPreviewWhileOpeningLeavesTheDialogSetUp)
+{
+    citemgr::SetFault("Search.GetRecordPreview", "dispexc");
+    m_allowedBox = "The citation manager could not complete the request.";
+    const INT_PTR result = Run([&](CSelectMatchingRecordDlg& dlg, Hand& hand, DialogHandle d) {
+        EXPECT_EQ(d.GetText(1017), "gridtest");
+        RECT button;
+        GetClientRect(d.Item(1022), &button);
+        BITMAP bitmap = {};
+        HBITMAP up = LoadBitmapA(AfxGetResourceHandle(), MAKEINTRESOURCEA(HostTemplate(136, 139)));
+        ASSERT_NE(up, nullptr);
+        GetObjectA(up, sizeof bitmap, &bitmap);
+        DeleteObject(up);
+        EXPECT_EQ(button.right, bitmap.bmWidth);
+        EXPECT_EQ(GetFocus(), hand.Grid());
+        PressKey(d, hand.Grid(), VK_RETURN);
+    });
+    ASSERT_EQ(result, IDOK);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, "The citation manager could not complete the request.");
+    ASSERT_EQ(m_dlg->m_chosenKeys.GetSize(), 1);
+    EXPECT_EQ(m_dlg->m_chosenTexts[0], "gridtest");
+}
+
+// With a taskbar at the top and left the work area is not the screen: the dialog opens again
+// where it was closed.
+TEST_F(SelectMatchingRecord, TheLayoutKeepsItsPlaceWithATaskbarAtTheTopAndLeft)
+{
+    RECT work, screen;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    GetWindowRect(GetDesktopWindow(), &screen);
+    RECT shifted = screen;
+    shifted.left += 60;
+    shifted.top += 40;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_SETWORKAREA, 0, &shifted, 0));
+    RECT closed = {};
+    Run([&](CSelectMatchingRecordDlg& dlg, Hand& hand, DialogHandle d) {
+        MoveWindow(d.hwnd(), 150, 120, 700, 500, TRUE);
+        GetWindowRect(d.hwnd(), &closed);
+        d.Cancel();
+    });
+    RECT reopened = {};
+    Run([&](CSelectMatchingRecordDlg& dlg, Hand& hand, DialogHandle d) {
+        GetWindowRect(d.hwnd(), &reopened);
+        d.Cancel();
+    });
+    SystemParametersInfoA(SPI_SETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(closed.left, 150);
+    EXPECT_EQ(closed.top, 120);
+    EXPECT_TRUE(EqualRect(&reopened, &closed))
+        << reopened.left << "," << reopened.top << " " << closed.left << "," << closed.top;
 }
 
 }  // namespace

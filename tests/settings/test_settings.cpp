@@ -71,12 +71,16 @@ TEST_F(Settings, SetOfTheStoredValueWritesNothing)
     EXPECT_FALSE(WritesQuillset([&] { format.Set(0); }));
 }
 
-TEST_F(Settings, SetOfMinusOneIsWrittenWhenAbsent)
+// Before any Get the cache holds -1: Set(-1) is the cached value and writes nothing when
+// nothing is stored; another value is written.
+TEST_F(Settings, SetOfMinusOneBeforeAnyGetWritesNothingWhenAbsent)
 {
     SetRegDword("Quillset", "Other", 0);
     CProfileInt format("Quillset", "Default Citation Format", 0);
-    EXPECT_TRUE(WritesQuillset([&] { format.Set(-1); }));
-    EXPECT_EQ(GetReg("Quillset", "Default Citation Format"), std::to_string(DWORD(-1)));
+    EXPECT_FALSE(WritesQuillset([&] { format.Set(-1); }));
+    EXPECT_EQ(GetReg("Quillset", "Default Citation Format"), "<absent>");
+    EXPECT_TRUE(WritesQuillset([&] { format.Set(0); }));
+    EXPECT_EQ(GetReg("Quillset", "Default Citation Format"), "0");
 }
 
 TEST_F(Settings, EmptyStringIsReadAgain)

@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Columns, ColumnOrder, testing::Values(
     OrderCase{MakeAuthorSortKey, {"=The Royal Society", "The Beatles"}},
     OrderCase{MakeAuthorSortKey, {"M\xFCller, K.", "Mullins, P.", "\xD8stergaard, B."}},
     OrderCase{MakeTitleSortKey, {"An Apple a Day", "The Art of War", "Being and Time", "A Brief History"}},
-    OrderCase{MakeDateSortKey, {"100 BC", "500 BC", "100 AD", "1990", "1990-1995", "May 1990",
+    OrderCase{MakeDateSortKey, {"500 BC", "100 BC", "10 BC", "100 AD", "1990", "1990-1995", "May 1990",
                                 "5 May 1990", "6 May 1990", "Jun 1990", "1990a", "1991", "Spring 1991",
                                 "Unpublished", "Submitted", "Forthcoming", "In Press", "no date"}}));
 
@@ -119,7 +119,7 @@ TEST(SortKeys, DatesAsPackedHexDigits)
         {"1990-1995", "87C6000087CB0000"},
         {"Winter 1990", "87C60C0087C70300"},
         {"1990-", "87C60000FFFF0000"},
-        {"500 BC", "01F40000"},
+        {"500 BC", "7E0B0000"},
         {"100 AD", "80640000"},
         {"1990=1991", "87C60000"},
         {"In Press", "FFFF0000"},

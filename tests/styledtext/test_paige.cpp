@@ -305,25 +305,38 @@ TEST(PaigeEdit, EditCommandsAndTheirStates)
     HWND hwnd = edit->m_hWnd;
     EXPECT_TRUE(IsPaigeControl(hwnd));
 
+    // The command's state as a menu or toolbar asks for it, through the control's update
+    // handlers; ID_EDIT_REPEAT has none and keeps whatever state it had.
     BOOL enabled = TRUE;
+    auto update = [&](UINT id) {
+        CCmdUI state(id);
+        state.m_bEnabled = !enabled;
+        const BOOL handled = state.DoUpdate(edit.get());
+        enabled = state.m_bEnabled;
+        return handled && state.m_bEnableChanged;
+    };
     for (UINT id : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL, ID_EDIT_FIND}) {
-        ASSERT_TRUE(edit->GetCommandState(id, enabled)) << id;
+        enabled = TRUE;
+        ASSERT_TRUE(update(id)) << id;
         EXPECT_FALSE(enabled) << id;
     }
-    EXPECT_FALSE(edit->GetCommandState(ID_EDIT_REPEAT, enabled));
+    EXPECT_FALSE(update(ID_EDIT_REPEAT));
 
     SetPaigeStyledText(hwnd, CStyledText("words"));
     edit->SendMessage(WM_COMMAND, ID_EDIT_SELECT_ALL);
     for (UINT id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_CLEAR, ID_EDIT_SELECT_ALL, ID_EDIT_REPLACE}) {
-        ASSERT_TRUE(edit->GetCommandState(id, enabled)) << id;
+        enabled = FALSE;
+        ASSERT_TRUE(update(id)) << id;
         EXPECT_TRUE(enabled) << id;
     }
     edit->SendMessage(WM_COMMAND, ID_EDIT_COPY);
-    ASSERT_TRUE(edit->GetCommandState(ID_EDIT_PASTE, enabled));
+    enabled = FALSE;
+    ASSERT_TRUE(update(ID_EDIT_PASTE));
     EXPECT_TRUE(enabled);
     edit->SendMessage(WM_COMMAND, ID_EDIT_CUT);
     EXPECT_EQ(edit->SendMessage(STCM_GETTEXTLENGTH), 0);
-    ASSERT_TRUE(edit->GetCommandState(ID_EDIT_UNDO, enabled));
+    enabled = FALSE;
+    ASSERT_TRUE(update(ID_EDIT_UNDO));
     EXPECT_TRUE(enabled);
     edit->SendMessage(WM_COMMAND, ID_EDIT_UNDO);
     EXPECT_EQ(Bytes(Read(hwnd)), "words");
@@ -339,6 +352,40 @@ TEST(PaigeEdit, EditCommandsAndTheirStates)
 
     edit.reset();
     EXPECT_FALSE(IsWindow(hwnd));
+}
+
+// The control is made from its run-time class, as a dialog or view makes the ones it names.
+TEST(PaigeEdit, MadeFromItsRunTimeClass)
+{
+    const CRuntimeClass* type = RUNTIME_CLASS(CPaigeEdit);
+    EXPECT_STREQ(type->m_lpszClassName, "CPaigeEdit");
+    EXPECT_TRUE(type->IsDerivedFrom(RUNTIME_CLASS(CWnd)));
+    std::unique_ptr<CObject> made(type->CreateObject());
+    auto* edit = dynamic_cast<CPaigeEdit*>(made.get());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->IsKindOf(RUNTIME_CLASS(CWnd)));
+    EXPECT_EQ(edit->GetRuntimeClass(), type);
+    Host host;
+    ASSERT_TRUE(edit->Create(WS_VISIBLE, RECT{0, 0, 100, 20}, CWnd::FromHandle(host.hwnd()), 301));
+    EXPECT_TRUE(IsPaigeControl(edit->m_hWnd));
+    EXPECT_EQ(RUNTIME_CLASS(CWnd)->CreateObject(), nullptr);
+}
+
+// Zero bytes of the text reach the control and come back, with the runs over them.
+TEST(PaigeControl, ZeroBytesAreKept)
+{
+    Host host;
+    HWND control = host.Make();
+    CStyleRunArray runs;
+    CStyleRun bold = CStyleRun::Plain(2);
+    bold.style = STYLE_BOLD;
+    runs.Add(bold);
+    runs.Add(CStyleRun::Plain(3));
+    SetPaigeStyledText(control, CStyledText(CString("a\0b\0c", 5), runs));
+    EXPECT_EQ(SendMessageA(control, STCM_GETTEXTLENGTH, 0, 0), 5);
+    const CStyledText back = Read(control);
+    EXPECT_EQ(Bytes(back), std::string("a\0b\0c", 5));
+    EXPECT_EQ(Runs(back), Runs({{2, STYLE_BOLD, 0, "", 0}, {3, 0, 0, "", 0}}));
 }
 
 // --- data exchange and shortcuts in a dialog ---

@@ -140,13 +140,13 @@ short CWordAPI::Dispatch(short id, short dlgOption, WORDOPERAND* result)
     return error;
 }
 
-void CWordAPI::DispatchString(short id, CString& text, int size)
+void CWordAPI::DispatchString(short id, CString& text, int size, int retrySize)
 {
     Init(wdTypeString, text.GetBuffer(size), size);
     short error = CallWordCommandDispatch(id, 0, 0, m_buffer.args, &m_buffer.result);
     if (error == wdErrBufferTooSmall) {
         text.ReleaseBuffer(0);
-        size = uint16_t(size * 2);
+        size = uint16_t(retrySize > 0 ? retrySize : size * 2);
         Init(wdTypeString, text.GetBuffer(size), size);
         error = CallWordCommandDispatch(id, 0, 0, m_buffer.args, &m_buffer.result);
     }

@@ -76,7 +76,7 @@ BOOL ChooseFromMatchingRecords(const char* database, const char* identifyingText
 
 // ---- the exports
 
-void __cdecl LQ5InsertCitation()
+void __stdcall LQ5InsertCitation()
 {
     RunWordCommand(TRUE, [] {
         CSearchDispatch search;
@@ -84,7 +84,7 @@ void __cdecl LQ5InsertCitation()
     });
 }
 
-void __cdecl LQ5RecallLastSearch()
+void __stdcall LQ5RecallLastSearch()
 {
     RunWordCommand(FALSE, [] {
         CSearchDispatch search;
@@ -92,7 +92,7 @@ void __cdecl LQ5RecallLastSearch()
     });
 }
 
-void __cdecl LQ5InsertMarkedReferences()
+void __stdcall LQ5InsertMarkedReferences()
 {
     RunWordCommand(FALSE, [] {
         CSearchDispatch search;

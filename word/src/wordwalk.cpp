@@ -239,7 +239,7 @@ BOOL ReadCitationOrSkip(CCitation& citation)
 
 // ---- Revert to Original Text
 
-void __cdecl LQ5RevertToOriginalText()
+void __stdcall LQ5RevertToOriginalText()
 {
     RunWordCommand(TRUE, [] {
         CWordRevertOperation revert;
@@ -288,8 +288,8 @@ BOOL CWordRevertOperation::ProcessItem(int* changed)
             return FALSE;
         }
     }
-    ReplaceCitation(text);
-    *changed = 1;
+    if (ReplaceCitation(text))
+        *changed = 1;
     return TRUE;
 }
 
@@ -303,17 +303,12 @@ int CWordRevertOperation::ConfirmRevert(CString& text)
     return button;
 }
 
-void CWordRevertOperation::ReplaceCitation(const CString& text)
+BOOL CWordRevertOperation::ReplaceCitation(const CString& text)
 {
-    long start, end;
-    theWordAPI.GetSelection(start, end);
-    CollapseAt(end);
-    theWordAPI.InsertText(m_strLeftDelimiter + text + m_strRightDelimiter);
-    const long after = theWordAPI.GetSelStart();
-    theWordAPI.SetSelection(start, end);
-    theWordAPI.DeleteSelection();
-    CollapseAt(after - (end - start));
+    if (!ReplaceSelectedCitationWithText(m_strLeftDelimiter + text + m_strRightDelimiter))
+        return FALSE;
     ++m_nCount;
+    return TRUE;
 }
 
 CString MakeRevertText(const CCitation& citation, int revertFormat)
