@@ -31,9 +31,10 @@ struct State {
     HWND mainWindow = nullptr;               // shown when a fault asks the manager to come forward
     std::vector<std::string> writtenFiles;   // reference lists, deleted when the manager stops
     std::string calls;                       // "Object.Member;..." of every call since the reset
-    long callsToFault = 0;                   // "#n": the n-th member call from now fails
-    std::string countedFault;
-    bool disconnected = false;               // every member call and creation fails from now
+    long callCount = 0;                      // calls and creations since the reset
+    long failAt = 0;                         // the call (counted as callCount) that fails, 0 none
+    std::string failKind;
+    unsigned serverGeneration = 0;           // raised when the server is disconnected
 };
 
 State& TheState()
@@ -103,14 +104,10 @@ void EnsureLoaded()
     }
 }
 
-// A one-shot fault of a member: its kind, or empty. A counted fault ("#n") takes the n-th
-// member call whatever its member.
+// A one-shot fault of a member: its kind, or empty.
 std::string TakeFault(const std::string& member)
 {
-    State& s = TheState();
-    if (s.callsToFault > 0 && member.find(".Create") == std::string::npos && --s.callsToFault == 0)
-        return s.countedFault;
-    auto& faults = s.faults;
+    auto& faults = TheState().faults;
     auto it = faults.find(member);
     if (it == faults.end())
         return std::string();
@@ -135,6 +132,16 @@ void ShowMainWindow()
                                        400, 300, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (s.mainWindow)
         SetForegroundWindow(s.mainWindow);
+}
+
+// Counts one call or creation; the kind of fault it meets by its number, or empty.
+std::string TakeNthFault()
+{
+    State& s = TheState();
+    if (++s.callCount != s.failAt)
+        return std::string();
+    s.failAt = 0;
+    return s.failKind;
 }
 
 void ObjectCreated()
@@ -179,10 +186,6 @@ void ApplyCallFault(const std::string& kind)
         Fail(E_FAIL);
     if (kind == "eoom")
         Fail(E_OUTOFMEMORY);
-    if (kind == "disconnected") {
-        TheState().disconnected = true;
-        Fail(RPC_E_DISCONNECTED);
-    }
 }
 
 class Arguments {
@@ -203,6 +206,12 @@ public:
         if (At(i).vt != VT_I2)
             Fail(DISP_E_TYPEMISMATCH, Position(i));
         return At(i).iVal;
+    }
+    long I4(UINT i)
+    {
+        if (At(i).vt != VT_I4)
+            Fail(DISP_E_TYPEMISMATCH, Position(i));
+        return At(i).lVal;
     }
     bool Bool(UINT i)
     {
@@ -314,7 +323,10 @@ HRESULT STDMETHODCALLTYPE FillDeferred(EXCEPINFO* info)
 
 class DispatchObject : public IDispatch {
 public:
-    explicit DispatchObject(const char* kind) : m_kind(kind) { ObjectCreated(); }
+    explicit DispatchObject(const char* kind) : m_kind(kind), m_generation(TheState().serverGeneration)
+    {
+        ObjectCreated();
+    }
     virtual ~DispatchObject() { ObjectDestroyed(); }
 
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override
@@ -358,12 +370,19 @@ public:
             if (!member)
                 return DISP_E_MEMBERNOTFOUND;
             const std::string name = std::string(m_kind) + "." + member;
+            std::string fault;
             if (strncmp(member, "Sim", 3) != 0) {
-                if (TheState().disconnected)
+                State& s = TheState();
+                s.calls += (s.calls.empty() ? "" : ";") + name;
+                const std::string nth = TakeNthFault();
+                if (nth == "disconnected")
+                    ++s.serverGeneration;
+                // An object of a server that has gone answers as its proxy would.
+                if (m_generation != s.serverGeneration)
                     return RPC_E_DISCONNECTED;
-                TheState().calls += (TheState().calls.empty() ? "" : ";") + name;
+                ApplyCallFault(nth);
+                fault = TakeFault(name);
             }
-            const std::string fault = TakeFault(name);
             ApplyCallFault(fault);
             Call(id, params, result, fault);
             return S_OK;
@@ -413,6 +432,7 @@ private:
 
     LONG m_refs = 1;
     const char* m_kind;
+    unsigned m_generation;
 };
 
 const Database* FindDatabase(const std::string& path)
@@ -513,6 +533,8 @@ protected:
         case 1002: return "SimReset";
         case 1003: return "SimLiveObjects";
         case 1004: return "SimCallLog";
+        case 1005: return "SimFailCall";
+        case 1006: return "SimCallCount";
         }
         return nullptr;
     }
@@ -649,6 +671,20 @@ protected:
             if (result) {
                 result->vt = VT_BSTR;
                 result->bstrVal = COleBstr(TheState().calls.c_str()).Detach();
+            }
+            break;
+        }
+        case 1005: {
+            Arguments args(params, 2);
+            const long nth = args.I4(0);
+            FailCall(nth, args.Text(1));
+            break;
+        }
+        case 1006: {
+            Arguments args(params, 0);
+            if (result) {
+                result->vt = VT_I4;
+                result->lVal = TheState().callCount;
             }
             break;
         }
@@ -919,8 +955,18 @@ public:
         *out = nullptr;
         if (outer)
             return CLASS_E_NOAGGREGATION;
+        const std::string nth = TakeNthFault();
+        if (nth == "disconnected") {
+            // The server went away while starting; the objects it served go with it.
+            ++TheState().serverGeneration;
+            return CO_E_SERVER_EXEC_FAILURE;
+        }
+        if (nth == "eoom")
+            return E_OUTOFMEMORY;
+        if (!nth.empty())
+            return E_FAIL;
         const std::string fault = TakeFault(std::string(m_kind) + ".Create");
-        if (fault == "fail" || TheState().disconnected)
+        if (fault == "fail")
             return CO_E_SERVER_EXEC_FAILURE;
         if (fault == "activate")
             ShowMainWindow();
@@ -1000,26 +1046,24 @@ void RevokeClassObjects()
 
 void SetServerExitCallback(void (*onLastRelease)()) { TheState().onLastRelease = onLastRelease; }
 
-void SetFault(const std::string& member, const std::string& kind)
+void SetFault(const std::string& member, const std::string& kind) { TheState().faults[member] = kind; }
+
+void FailCall(long nth, const std::string& kind)
 {
     State& s = TheState();
-    if (!member.empty() && member[0] == '#') {
-        s.callsToFault = atol(member.c_str() + 1);
-        s.countedFault = kind;
-        return;
-    }
-    s.faults[member] = kind;
+    s.failAt = nth > 0 ? s.callCount + nth : 0;
+    s.failKind = kind;
 }
 
 void ResetState()
 {
     State& s = TheState();
     s.faults.clear();
-    s.callsToFault = 0;
-    s.countedFault.clear();
-    s.disconnected = false;
     s.marked.clear();
     s.calls.clear();
+    s.callCount = 0;
+    s.failAt = 0;
+    s.failKind.clear();
     if (s.mainWindow) {
         DestroyWindow(s.mainWindow);
         s.mainWindow = nullptr;

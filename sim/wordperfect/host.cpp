@@ -104,6 +104,13 @@ std::string RtfText(const char* rtf, size_t size)
                 ++i;
                 continue;
             }
+            if (i + 3 < size && rtf[i + 1] == '\'' && isxdigit(uint8_t(rtf[i + 2])) && isxdigit(uint8_t(rtf[i + 3]))) {
+                // A character of the file's code page by its hex code.
+                if (skipFrom < 0)
+                    out += char(strtol(std::string(rtf + i + 2, 2).c_str(), nullptr, 16));
+                i += 3;
+                continue;
+            }
             size_t j = i + 1;
             while (j < size && isalpha(uint8_t(rtf[j])))
                 ++j;

@@ -362,6 +362,18 @@ TEST_F(DispatchErrors, Error102IsIgnoredOnlyByDispatch)
     EXPECT_EQ(ErrorOf([] { theWordAPI.SetSelection(0, 0); }), 102);
 }
 
+TEST_F(DispatchErrors, AFaultAtTheNthCallHitsThatCallWhateverItsId)
+{
+    theWordAPI.InsertText("a");
+    host.Inject(simword::Host::kAnyCall, 2, simword::errBadArgument);
+    EXPECT_EQ(ErrorOf([] { theWordAPI.InsertText("b"); }), 0);
+    EXPECT_EQ(ErrorOf([] { theWordAPI.GetSelEnd(); }), simword::errBadArgument);
+    EXPECT_EQ(ErrorOf([] { theWordAPI.InsertText("c"); }), 0);
+    EXPECT_EQ(doc().Render(simword::kMain), "abc");
+    ASSERT_EQ(host.log.size(), 4u);
+    EXPECT_EQ(host.log[2].error, simword::errBadArgument);
+}
+
 TEST_F(DispatchErrors, TooSmallBufferIsRetriedOnlyByDispatchString)
 {
     const std::string long1500(1500, 'x');

@@ -339,7 +339,7 @@ TEST_F(GenerateBibliography, AFailedRewriteLeavesTheCitationAsItWasAndIsReported
                 d.ChooseFile(m_manager->Database("Sciences.lqd"));
             }));
         }
-        LQ5GenerateBibliography();
+        Run("LQ5GenerateBibliography");
         ASSERT_TRUE(driver.AllSeen());
         const std::vector<size_t> calls = wordtest::FirstRewriteCalls(host.log);
         ASSERT_FALSE(calls.empty());
@@ -350,7 +350,7 @@ TEST_F(GenerateBibliography, AFailedRewriteLeavesTheCitationAsItWasAndIsReported
             dialogs();
             driver.Expect(Box(std::string("Word API Error: ID = 1000.")).Press(IDOK));
             wordtest::FailCall(host, k, simword::errBadArgument);
-            LQ5GenerateBibliography();
+            Run("LQ5GenerateBibliography");
             host.onCall = nullptr;
             EXPECT_TRUE(driver.AllSeen()) << k;
             EXPECT_EQ(driver.MessageBoxes().size(), moved ? 2u : 1u) << k;
@@ -380,7 +380,7 @@ TEST_F(GenerateBibliography, AListBookmarkThatHoldsCitationsLeavesTheDocumentAsI
         driver.ClearShown();
         ExpectSheetOk();
         driver.Expect(Box(22092, {name}).Press(IDOK));
-        LQ5GenerateBibliography();
+        Run("LQ5GenerateBibliography");
         EXPECT_TRUE(driver.AllSeen());
         EXPECT_EQ(driver.MessageBoxes().size(), 1u);
         EXPECT_EQ(wordtest::SavedContent(doc()), before);

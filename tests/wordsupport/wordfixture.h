@@ -79,5 +79,10 @@ std::vector<size_t> FirstRewriteCalls(const std::vector<simword::LoggedCall>& lo
 void FailCall(simword::Host& host, size_t k, short error);
 // What a document holds, as saved, without its variables (commands keep their settings there).
 std::string SavedContent(const simword::Document& doc);
+// Presses a key in a window with Shift held or not, as the keyboard would.
+void PressKey(HWND window, UINT vk, bool shift = false);
+// The record grid of a Select Matching Record dialog.
+HWND FindGrid(HWND dialog);
+void Pump();
 
 }  // namespace wordtest

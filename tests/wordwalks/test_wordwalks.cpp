@@ -217,7 +217,7 @@ TEST_F(Walks, RevertRemovesExactlyItsCitationWhateverTheFieldsAroundItShow)
         driver.Expect(RevertSetUp(1, "[", "]"));
         driver.Expect(Confirm(IDREVERT_ALL, "#2"));
         driver.Expect(EndMessage("document"));
-        LQ5RevertToOriginalText();
+        Run("LQ5RevertToOriginalText");
         EXPECT_TRUE(driver.AllSeen());
         EXPECT_EQ(host.statusBar, "Processing Citations: 2 (Press Esc to Cancel)");
         // The codes, which no result recomputed or kept can change.
@@ -556,22 +556,22 @@ TEST_F(Walks, AFailedRewriteLeavesTheItemAsItWasAndIsReportedOnce)
         const char* name;
         std::function<void()> open;
         std::function<void()> dialogs;
-        void (*command)();
+        const char* command;
         bool endMessage;  // shown after a whole walk
     } cases[] = {
         {"recover", [&] { doc().SetText(simword::kMain, recoverText); },
-         [&] { driver.Expect(Dialog(21008).Then([](DialogHandle d) { d.Ok(); })); }, LQ5RecoverCitations, false},
+         [&] { driver.Expect(Dialog(21008).Then([](DialogHandle d) { d.Ok(); })); }, "LQ5RecoverCitations", false},
         {"scan, two citations for one text", [&] { doc().SetText(simword::kMain, "See [Codd; Shannon] here.\n"); },
-         [&] { driver.Expect(ScanSetUp()); }, LQ5ScanDocument, true},
+         [&] { driver.Expect(ScanSetUp()); }, "LQ5ScanDocument", true},
         {"unformat", [&] { Open("walks.rtf"); },
-         [&] { driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) { d.Ok(); })); }, LQ5UnformatCitations,
+         [&] { driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) { d.Ok(); })); }, "LQ5UnformatCitations",
          true},
         {"revert", [&] { Open("walks.rtf"); },
          [&] {
              driver.Expect(RevertSetUp(1, "[", "]"));
              driver.Expect(Confirm(IDREVERT_ALL, "#2"));
          },
-         LQ5RevertToOriginalText, true},
+         "LQ5RevertToOriginalText", true},
     };
     driver.OnDialog("Recovering Citations...", [](DialogHandle d) { d.KeepOpen(); });
     for (const Case& c : cases) {
@@ -581,7 +581,7 @@ TEST_F(Walks, AFailedRewriteLeavesTheItemAsItWasAndIsReportedOnce)
         c.dialogs();
         if (c.endMessage)
             driver.Expect(EndMessage("document"));
-        c.command();
+        Run(c.command);
         ASSERT_TRUE(driver.AllSeen());
         const std::vector<size_t> calls = wordtest::FirstRewriteCalls(host.log);
         ASSERT_FALSE(calls.empty());
@@ -593,7 +593,7 @@ TEST_F(Walks, AFailedRewriteLeavesTheItemAsItWasAndIsReportedOnce)
             c.dialogs();
             driver.Expect(Box(std::string("Word API Error: ID = 1000.")).Press(IDOK));
             wordtest::FailCall(host, k, simword::errBadArgument);
-            c.command();
+            Run(c.command);
             host.onCall = nullptr;
             EXPECT_TRUE(driver.AllSeen()) << k;
             EXPECT_EQ(driver.MessageBoxes().size(), 1u) << k;

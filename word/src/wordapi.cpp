@@ -50,11 +50,44 @@ void ThrowWordAPIException(short error)
     throw new WDWordAPIException(error);
 }
 
+// ---- a failed restore, held for the command
+
+namespace {
+CException* g_heldFailure = nullptr;
+int g_restoring = 0;
+}
+
+void HoldWordFailure(CException* e)
+{
+    if (g_heldFailure)
+        e->Delete();
+    else
+        g_heldFailure = e;
+}
+
+CException* TakeHeldWordFailure()
+{
+    CException* e = g_heldFailure;
+    g_heldFailure = nullptr;
+    return e;
+}
+
+void ThrowHeldWordFailure()
+{
+    if (CException* e = TakeHeldWordFailure())
+        throw e;
+}
+
+RestoringWord::RestoringWord() { ++g_restoring; }
+RestoringWord::~RestoringWord() { --g_restoring; }
+
 // ---- binding of Word's exports
 
 short CallWordCommandDispatch(short id, short dlgOption, short count, WORDOPERAND* args,
                               WORDOPERAND* result)
 {
+    if (g_heldFailure && g_restoring == 0)
+        ThrowHeldWordFailure();
     if (!g_dispatch)
         g_dispatch = reinterpret_cast<PFN_WDCOMMANDDISPATCH>(
             GetProcAddress(GetModuleHandleA(nullptr), "wdCommandDispatch"));

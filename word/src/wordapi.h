@@ -73,6 +73,21 @@ public:
 // Throws a new WDWordAPIException unless one is already alive.
 void ThrowWordAPIException(short error);
 
+// A restore that failed on a command's normal way out of a scope: the command's failure, held
+// (the first one only) until the command's next Word call throws it, so that the command ends
+// there and the failure is reported once by its entry point. Restores themselves run while
+// RestoringWord is held and do not throw it.
+void HoldWordFailure(CException* e);
+CException* TakeHeldWordFailure();
+void ThrowHeldWordFailure();
+class RestoringWord {
+public:
+    RestoringWord();
+    ~RestoringWord();
+    RestoringWord(const RestoringWord&) = delete;
+    RestoringWord& operator=(const RestoringWord&) = delete;
+};
+
 short CallWordCommandDispatch(short id, short dlgOption, short count, WORDOPERAND* args,
                               WORDOPERAND* result);
 

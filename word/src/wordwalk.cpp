@@ -85,29 +85,34 @@ BOOL CWordCitationOperation::Run()
         return FALSE;
     }
 
-    CWalkFrame frame(CWalkFrame::citationWalk);
-    m_bPeriodicSave = frame.m_bPeriodicSave;
     UINT message = IDS_FINISHED_STORY, insert = IDS_STORY_DOCUMENT;
     BOOL completed;
-    if (theWordAPI.GetSelStart() != theWordAPI.GetSelEnd()) {
-        message = IDS_FINISHED_SELECTION;
-        insert = 0;
-        completed = WalkSelection();
-    } else if (theWordAPI.GetSelectionInfo(35) == -1) {
-        insert = IDS_STORY_FOOTNOTES;
-        completed = WalkStory();
-    } else if (theWordAPI.GetSelectionInfo(36) == -1) {
-        insert = IDS_STORY_ENDNOTES;
-        completed = WalkStory();
-    } else if (theWordAPI.GetSelectionInfo(26) == -1) {
-        insert = IDS_STORY_ANNOTATIONS;
-        completed = WalkStory();
-    } else {
-        completed = WalkDocument();
+    {
+        CWalkFrame frame(CWalkFrame::citationWalk);
+        m_bPeriodicSave = frame.m_bPeriodicSave;
+        if (theWordAPI.GetSelStart() != theWordAPI.GetSelEnd()) {
+            message = IDS_FINISHED_SELECTION;
+            insert = 0;
+            completed = WalkSelection();
+        } else if (theWordAPI.GetSelectionInfo(35) == -1) {
+            insert = IDS_STORY_FOOTNOTES;
+            completed = WalkStory();
+        } else if (theWordAPI.GetSelectionInfo(36) == -1) {
+            insert = IDS_STORY_ENDNOTES;
+            completed = WalkStory();
+        } else if (theWordAPI.GetSelectionInfo(26) == -1) {
+            insert = IDS_STORY_ANNOTATIONS;
+            completed = WalkStory();
+        } else {
+            completed = WalkDocument();
+        }
+        End();
     }
+    // Word is given back before the walk says it has finished: a failure to give it back is
+    // the one message, not a second one after "finished".
+    ThrowHeldWordFailure();
     if (completed && m_bEndMessage)
         ShowEndMessage(message, insert);
-    End();
     return completed;
 }
 
@@ -212,9 +217,9 @@ BOOL CWordCitationOperation::AfterItem(BOOL changed)
     return TRUE;
 }
 
+// Shown once the walk has given Word back: the user's own view is on the screen already.
 void CWordCitationOperation::ShowEndMessage(UINT messageId, UINT insertId)
 {
-    CPromptFrame prompt(m_bUserFieldCodes);
     CString insert, text;
     if (insertId)
         insert.LoadString(insertId);
