@@ -5,9 +5,7 @@
 #include "wp_commands_fixture.h"
 
 #include "wp_setup.h"
-#include "wpcommands.h"
 #include "wpres.h"
-#include "wpsettings.h"
 
 #include <algorithm>
 #include <regex>
@@ -50,10 +48,9 @@ protected:
         const std::pair<long, const char*> cited[] = {{2, "Turing, 1950 #2"}, {3, "Shannon, 1948 #3"},
                                                       {12, "Lamport, 1978 #12"}};
         for (const auto& [id, temporary] : cited) {
-            theWPAPI.TypeText("Text ");
-            theWPDocument.WriteCitation(CCitation(CStyledText(("{" + std::string(temporary) + "}").c_str()),
-                                                  CRecordKey(id, Database("Computing.lqd").c_str()),
-                                                  CStyledText(temporary)));
+            Type("Text ");
+            Cite(CCitation(CStyledText(("{" + std::string(temporary) + "}").c_str()),
+                           CRecordKey(id, Database("Computing.lqd").c_str()), CStyledText(temporary)));
         }
         StoreBibliographySetup(manager->Style("Author-Date.lqs"));
         host.log.clear();
@@ -62,23 +59,35 @@ protected:
 
 TEST_F(Behaviours, InsertCitationShowsTheDefaultFormatAndKeepsTheUnformattedTextAsTemporary)
 {
-    theDefaultCitationFormat.Set(1);
+    DialogDriver driver;
+    UseDefaultCitationFormat(driver, 1);
     doc().Load("see Turing 1950 here");
     Select(4, 15);
-    DialogDriver driver;
-    CmdInsertCitation();
+    Run("Lorvane5.InsertCitation");
     EXPECT_TRUE(driver.Shown().empty());
     EXPECT_EQ(Shown(), "see [[Citation]>{#2}<]{C}| here");
     const std::vector<CCitation> citations = Citations();
     ASSERT_EQ(citations.size(), 1u);
     EXPECT_EQ(citations[0].m_formattedText.GetText(), "{#2}");
     EXPECT_EQ(citations[0].m_temporaryText.GetText(), "Turing, 1950 #2");
+    UseDefaultCitationFormat(driver, 0);  // the library keeps it for the tests that follow
 }
 
 TEST_F(Behaviours, AMovedDefaultDatabaseIsBrowsedForBeforeSearching)
 {
     const std::string gone = "Z:\\nowhere\\Moved.lqd";
     const std::string computing = Database("Computing.lqd");
+    {
+        // The newest recent search, for Recall Last Search: a term given in the Insert Citation
+        // dialog, whose one match goes in at once.
+        DialogDriver driver;
+        driver.Expect(Dialog(21001u).Then([](DialogHandle d) {
+            d.SetText(1017, "Turing 1950");
+            d.Ok();
+        }));
+        Run("Lorvane5.InsertCitation");
+        EXPECT_TRUE(driver.AllSeen());
+    }
     struct Case {
         const char* command;
         bool browse;
@@ -89,9 +98,9 @@ TEST_F(Behaviours, AMovedDefaultDatabaseIsBrowsedForBeforeSearching)
         SCOPED_TRACE(std::string(c.command) + (c.browse ? ", browsed" : ", cancelled"));
         const bool insert = std::string(c.command) == "Insert Citation";
         SetRegString("Quillset", "Default Database", gone.c_str());
-        theLastSearch.m_text.Empty();
-        theRecentSearches[0] = "Turing 1950";
+        const std::map<int, long> settings = doc().settings;
         host.doc = simwp::Document();  // no database stored in the document
+        doc().settings = settings;
         doc().Load("Turing 1950");
         if (insert)
             Select(0, 11);
@@ -104,7 +113,7 @@ TEST_F(Behaviours, AMovedDefaultDatabaseIsBrowsedForBeforeSearching)
                 driver.Expect(Dialog(std::string(kSelectMatchingRecord)).Then([](DialogHandle d) { d.Ok(); }));
         }
         const std::string before = manager->CallLog();
-        insert ? CmdInsertCitation() : CmdRecallLastSearch();
+        Run(insert ? "Lorvane5.InsertCitation" : "Lorvane5.RecallLastSearch");
         EXPECT_TRUE(driver.AllSeen());
         const std::string calls = manager->CallLog().substr(before.size());
         if (c.browse) {
@@ -127,7 +136,7 @@ TEST_F(Behaviours, ANewReferenceListIsShapedAfterItsPasteAndTheEndIsShownAtItsBo
     DialogDriver driver;
     driver.OnDialog(kBusyDialog, [](DialogHandle d) { d.KeepOpen(); });
     driver.Expect(Dialog(std::string("Bibliography Setup")).Then([](DialogHandle d) { d.Ok(); }));
-    CmdGenerateBibliography();
+    Run("Lorvane5.GenerateBibliography");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_TRUE(driver.MessageBoxes().empty());
     const std::vector<std::string> log = Log();
@@ -163,7 +172,7 @@ TEST_F(Behaviours, ACitationAddedBetweenTheWalksEndsGenerateBibliographyWithItsM
     driver.OnDialog(kBusyDialog, [](DialogHandle d) { d.KeepOpen(); });
     driver.Expect(Dialog(std::string("Bibliography Setup")).Then([](DialogHandle d) { d.Ok(); }));
     driver.Expect(Box(22018).Buttons(MB_OK).Press(IDOK));
-    CmdGenerateBibliography();
+    Run("Lorvane5.GenerateBibliography");
     host.afterCall = nullptr;
     EXPECT_TRUE(added);
     EXPECT_TRUE(driver.AllSeen());
@@ -191,7 +200,7 @@ TEST_F(Behaviours, StopInInsertMarkedRecordsKeepsWhatWasWrittenAndSkipsTheRest)
             return;
         EnumThreadWindows(GetCurrentThreadId(), &PressStop, 0);
     };
-    CmdInsertMarked();
+    Run("Lorvane5.InsertMarked");
     host.afterCall = nullptr;
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(written, 2);
@@ -244,12 +253,8 @@ TEST_F(Behaviours, ScanLooksNoFurtherPerLeftDelimiterThanTheLongestTextItCouldCo
         for (int i = 0; i < 30; ++i)
             text += "{" + std::string(30, 'x');
         text += std::string(gap, 'y') + " {Shannon} end";
-        host.doc = simwp::Document();
-        for (char ch : text) {
-            simwp::Element e;
-            e.ch = ch;
-            doc().items.push_back(e);
-        }
+        doc().Load("");
+        Type(text);
         DialogDriver driver;
         driver.OnDialog(kBusyDialog, [](DialogHandle d) { d.KeepOpen(); });
         driver.Expect(Dialog(21003u).Press(IDOK));
@@ -257,7 +262,7 @@ TEST_F(Behaviours, ScanLooksNoFurtherPerLeftDelimiterThanTheLongestTextItCouldCo
         size_t looked = 0;
         {
             FindDistance distance(host);
-            CmdScanDocument();
+            Run("Lorvane5.ScanDocument");
             looked = distance.total;
         }
         EXPECT_TRUE(driver.AllSeen());

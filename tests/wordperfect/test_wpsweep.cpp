@@ -26,11 +26,22 @@ constexpr UINT kScanDlg = 21003, kConfirmRevertDlg = 21011, kUnformatDlg = 21016
 const char kSelectMatchingRecord[] = "Insert Citation: Select Matching Record";
 const char kSheet[] = "Bibliography Setup";
 
-// The setters of the settings the environment savers keep, and the values the user has.
-const std::map<int, long> kUserSettings = {
-    {889, 1}, {623, 1}, {891, 1}, {892, 1}, {893, 1}, {896, 1}, {897, 5},
-    {999, 1}, {996, 1}, {982, 1}, {997, 1}, {998, 1}, {895, 1}, {894, 1},
-};
+constexpr uint16_t kCitationTag = 0xEAF6;
+constexpr WORD kCitationKind = 0x8000;
+
+// The database path with the case of its letters varied by n: the same file under another
+// name each time, so that Recall Last Search finds the last search's database changed.
+std::string Spelling(std::string path, unsigned n)
+{
+    for (size_t i = path.size(); i-- > 0 && n != 0;) {
+        if (isalpha(static_cast<unsigned char>(path[i]))) {
+            if (n & 1)
+                path[i] = char(isupper(static_cast<unsigned char>(path[i])) ? tolower(path[i]) : toupper(path[i]));
+            n >>= 1;
+        }
+    }
+    return path;
+}
 
 // A citation as the document holds it.
 struct Held {
@@ -52,7 +63,7 @@ std::vector<Held> ReadCitations(const simwp::Document& d, std::string& error)
             CArchive ar(&file, CArchive::load);
             WORD kind = 0;
             ar >> kind;
-            if (kind != WP_DATA_KIND_CITATION) {
+            if (kind != kCitationKind) {
                 error = "a data code of another kind at " + std::to_string(at);
                 return;
             }
@@ -70,7 +81,7 @@ std::vector<Held> ReadCitations(const simwp::Document& d, std::string& error)
     const auto& items = d.items;
     for (size_t i = 0; i < items.size() && error.empty(); ++i) {
         const simwp::Element& e = items[i];
-        if (e.kind == simwp::Element::StyleOn && e.style == WP_STYLE_CITATION) {
+        if (e.kind == simwp::Element::StyleOn && e.style == "[Citation]") {
             std::string shown;
             size_t j = i + 1;
             while (j < items.size() && items[j].kind == simwp::Element::Char)
@@ -82,7 +93,7 @@ std::vector<Held> ReadCitations(const simwp::Document& d, std::string& error)
             }
             decode(items[j + 1], shown, j + 1);
             i = j + 1;
-        } else if (e.kind == simwp::Element::DataCode) {
+        } else if (e.kind == simwp::Element::DataCode && e.tag == kCitationTag) {
             decode(e, "", i);
         }
     }
@@ -100,20 +111,19 @@ protected:
 
     void Cite(long id, const char* temporary)
     {
-        theWPDocument.WriteCitation(CCitation(CStyledText(("{" + std::string(temporary) + "}").c_str()),
-                                              CRecordKey(id, Database("Computing.lqd").c_str()),
-                                              CStyledText(temporary)));
+        LibraryWPTest::Cite(CCitation(CStyledText(("{" + std::string(temporary) + "}").c_str()),
+                                      CRecordKey(id, Database("Computing.lqd").c_str()), CStyledText(temporary)));
     }
     // Text, three citations (two of them side by side) and more text.
     void Draft(const char* tail = " end.")
     {
         doc().Load("");
-        theWPAPI.TypeText("Machines ");
+        Type("Machines ");
         Cite(2, "Turing, 1950 #2");
-        theWPAPI.TypeText(" think ");
+        Type(" think ");
         Cite(3, "Shannon, 1948 #3");
         Cite(12, "Lamport, 1978 #12");
-        theWPAPI.TypeText(tail);
+        Type(tail);
     }
     void Select(size_t from, size_t to)
     {
@@ -141,8 +151,6 @@ protected:
         int managerCalls = 0;
     };
 
-    static int CallCount(const std::string& log) { return log.empty() ? 0 : 1 + int(std::count(log.begin(), log.end(), ';')); }
-
     // One run from the document as opened; `fault` arms the failure. Checks every rule of the
     // sweep and answers what the run called.
     Outcome RunOnce(const Command& c, const simwp::Document& opened, const std::function<void()>& fault,
@@ -152,25 +160,23 @@ protected:
         host.Reset();
         host.doc = opened;
         citemgr::ResetState();
+        ++m_run;
         c.open();  // the manager's marked records and the command's own state
         host.doc = opened;
-        theLastSearch.m_database.Empty();
-        theLastSearch.m_text.Empty();
-        theLastSearch.m_results.RemoveAll();
         std::string before;
         const std::vector<Held> held = ReadCitations(opened, before);
-        const std::string manager0 = manager->CallLog();
+        const long manager0 = manager->CallCount();
         fault();
         Outcome out;
         {
             DialogDriver driver;
             Script(driver);
-            host.Notify(host.CommandId(c.name));
+            Run(c.name);
             out.productCommands = host.log.size();
             const std::vector<BoxRecord> boxes = driver.MessageBoxes();
             EXPECT_LE(boxes.size(), 1u) << boxes[0].text << " / " << boxes[1].text;
         }
-        out.managerCalls = CallCount(manager->CallLog()) - CallCount(manager0);
+        out.managerCalls = int(manager->CallCount() - manager0);
         std::string failed;
         for (const simwp::LoggedCall& call : host.log)
             if (call.result == -1 && failed.empty())
@@ -182,7 +188,7 @@ protected:
             ADD_FAILURE() << "host: " << v;
         EXPECT_EQ(host.OutstandingReplies(), 0u);
         const simwp::Document& d = host.doc;
-        for (const auto& [setter, value] : kUserSettings)
+        for (const auto& [setter, value] : m_userSettings)
             EXPECT_EQ(d.settings.count(setter) ? d.settings.at(setter) : 0, value) << "setting " << setter;
         EXPECT_TRUE(d.screenUpdate);
         EXPECT_EQ(d.codeWalk, 0);
@@ -215,8 +221,7 @@ protected:
     void SweepCommand(const Command& c)
     {
         host.Reset();
-        for (const auto& [setter, value] : kUserSettings)
-            doc().settings[setter] = value;
+        doc().settings = m_userSettings;
         c.open();
         const simwp::Document opened = host.doc;
         const Outcome clean = RunOnce(c, opened, [] {}, "clean");
@@ -225,11 +230,11 @@ protected:
         for (size_t k = 1; k <= clean.productCommands; ++k, ++runs)
             RunOnce(c, opened, [&] { host.Inject(0, int(k), -1); }, "product command " + std::to_string(k));
         for (int k = 1; k <= clean.managerCalls; ++k, ++runs)
-            RunOnce(c, opened, [&] { citemgr::SetFault(("#" + std::to_string(k)).c_str(), "efail"); },
+            RunOnce(c, opened, [&] { manager->FailCall(k, "efail"); },
                     "manager call " + std::to_string(k));
         if (clean.managerCalls > 0) {
             const int k = (clean.managerCalls + 1) / 2;
-            RunOnce(c, opened, [&] { citemgr::SetFault(("#" + std::to_string(k)).c_str(), "disconnected"); },
+            RunOnce(c, opened, [&] { manager->FailCall(k, "disconnected"); },
                     "manager gone at call " + std::to_string(k));
             ++runs;
         }
@@ -237,6 +242,8 @@ protected:
                clean.productCommands, clean.managerCalls, runs);
         fflush(stdout);
     }
+
+    unsigned m_run = 0;
 };
 
 TEST_F(Sweep, InsertCitation)
@@ -251,8 +258,19 @@ TEST_F(Sweep, InsertCitation)
 
 TEST_F(Sweep, RecallLastSearch)
 {
+    {
+        // The newest recent search: a term given in the Insert Citation dialog.
+        DialogDriver driver;
+        driver.Expect(Dialog(21001u).Then([](DialogHandle d) {
+            d.SetText(1017, "Knuth 1974");
+            d.Ok();
+        }));
+        driver.Expect(Dialog(std::string(kSelectMatchingRecord)).Press(IDCANCEL));
+        Run("Lorvane5.InsertCitation");
+        EXPECT_TRUE(driver.AllSeen());
+    }
     SweepCommand({"Recall Last Search", "Lorvane5.RecallLastSearch", [this] {
-                      theRecentSearches[0] = "Knuth 1974";
+                      SetRegString("Quillset", "Default Database", Spelling(Database("Computing.lqd"), m_run).c_str());
                       if (!doc().items.empty())
                           return;
                       Draft();
