@@ -105,7 +105,11 @@ protected:
     struct Command {
         const char* title;
         const char* name;         // the registered command name
-        std::function<void()> open;  // the document and what the manager holds
+        const char* tail;         // the text after the draft's three citations
+        // Where the command starts: the selection's other end and the insertion point, the same
+        // for none; counted from the draft's start, or when negative back from its end (-1).
+        long from = 0, to = 0;
+        std::function<void()> state = [] {};  // each run: what the registry and manager hold
         bool reverts = false;     // citations may become their delimited temporary text
     };
 
@@ -115,7 +119,7 @@ protected:
                                       CRecordKey(id, Database("Computing.lqd").c_str()), CStyledText(temporary)));
     }
     // Text, three citations (two of them side by side) and more text.
-    void Draft(const char* tail = " end.")
+    void Draft(const char* tail)
     {
         doc().Load("");
         Type("Machines ");
@@ -124,11 +128,6 @@ protected:
         Cite(3, "Shannon, 1948 #3");
         Cite(12, "Lamport, 1978 #12");
         Type(tail);
-    }
-    void Select(size_t from, size_t to)
-    {
-        doc().anchor = long(from);
-        doc().pos = to;
     }
 
     // The dialogs of a clean run answered as a user would; every box the run shows is counted.
@@ -161,8 +160,7 @@ protected:
         host.doc = opened;
         citemgr::ResetState();
         ++m_run;
-        c.open();  // the manager's marked records and the command's own state
-        host.doc = opened;
+        c.state();
         std::string before;
         const std::vector<Held> held = ReadCitations(opened, before);
         const long manager0 = manager->CallCount();
@@ -222,7 +220,11 @@ protected:
     {
         host.Reset();
         doc().settings = m_userSettings;
-        c.open();
+        Draft(c.tail);
+        const long size = long(doc().items.size());
+        doc().pos = size_t(c.to < 0 ? size + 1 + c.to : c.to);
+        doc().anchor = c.from == c.to ? -1 : (c.from < 0 ? size + 1 + c.from : c.from);
+        c.state();
         const simwp::Document opened = host.doc;
         const Outcome clean = RunOnce(c, opened, [] {}, "clean");
         ASSERT_GT(clean.productCommands, 0u);
@@ -248,12 +250,7 @@ protected:
 
 TEST_F(Sweep, InsertCitation)
 {
-    SweepCommand({"Insert Citation", "Lorvane5.InsertCitation", [this] {
-                      if (!doc().items.empty())
-                          return;
-                      Draft(" and Turing 1950;Shannon");
-                      Select(doc().items.size() - 19, doc().items.size());
-                  }});
+    SweepCommand({"Insert Citation", "Lorvane5.InsertCitation", " and Turing 1950;Shannon", -20, -1});
 }
 
 TEST_F(Sweep, RecallLastSearch)
@@ -269,81 +266,42 @@ TEST_F(Sweep, RecallLastSearch)
         Run("Lorvane5.InsertCitation");
         EXPECT_TRUE(driver.AllSeen());
     }
-    SweepCommand({"Recall Last Search", "Lorvane5.RecallLastSearch", [this] {
+    SweepCommand({"Recall Last Search", "Lorvane5.RecallLastSearch", " end.", 0, 0, [this] {
                       SetRegString("Quillset", "Default Database", Spelling(Database("Computing.lqd"), m_run).c_str());
-                      if (!doc().items.empty())
-                          return;
-                      Draft();
-                      doc().pos = 9;
                   }});
 }
 
 TEST_F(Sweep, InsertMarkedRecords)
 {
-    SweepCommand({"Insert Marked Records", "Lorvane5.InsertMarked", [this] {
-                      manager->SetMarked("Computing.lqd#7;Computing.lqd#13");
-                      if (!doc().items.empty())
-                          return;
-                      Draft();
-                      doc().pos = 9;
-                  }});
+    SweepCommand({"Insert Marked Records", "Lorvane5.InsertMarked", " end.", 0, 0,
+                  [this] { manager->SetMarked("Computing.lqd#7;Computing.lqd#13"); }});
 }
 
 TEST_F(Sweep, ScanDocument)
 {
-    SweepCommand({"Scan Document", "Lorvane5.ScanDocument", [this] {
+    SweepCommand({"Scan Document", "Lorvane5.ScanDocument", " see {Turing 1950} and {Shannon}.", 0, 0, [this] {
                       SetRegString("Quillset", "Default Database", Database("Computing.lqd").c_str());
-                      if (!doc().items.empty())
-                          return;
-                      Draft(" see {Turing 1950} and {Shannon}.");
-                      doc().pos = 0;
                   }});
 }
 
 TEST_F(Sweep, GenerateBibliography)
 {
-    SweepCommand({"Generate Bibliography", "Lorvane5.GenerateBibliography", [this] {
-                      StoreBibliographySetup(manager->Style("Author-Date.lqs"));
-                      if (!doc().items.empty())
-                          return;
-                      Draft();
-                      doc().pos = 0;
-                  }});
+    SweepCommand({"Generate Bibliography", "Lorvane5.GenerateBibliography", " end.", 0, 0,
+                  [this] { StoreBibliographySetup(manager->Style("Author-Date.lqs")); }});
 }
 
-TEST_F(Sweep, UnformatCitations)
-{
-    SweepCommand({"Unformat Citations", "Lorvane5.UnformatCitations", [this] {
-                      if (!doc().items.empty())
-                          return;
-                      Draft();
-                      doc().pos = 0;
-                  }});
-}
+TEST_F(Sweep, UnformatCitations) { SweepCommand({"Unformat Citations", "Lorvane5.UnformatCitations", " end."}); }
 
 TEST_F(Sweep, RevertToOriginalText)
 {
-    SweepCommand({"Revert to Original Text", "Lorvane5.ReverttoOriginalText",
-                  [this] {
-                      if (!doc().items.empty())
-                          return;
-                      Draft();
-                      doc().pos = 0;
-                  },
-                  true});
+    SweepCommand({"Revert to Original Text", "Lorvane5.ReverttoOriginalText", " end.", 0, 0, [] {}, true});
 }
 
 TEST_F(Sweep, FindUnlinked)
 {
-    for (const char* name : {"Lorvane5.PrevUnlinked", "Lorvane5.NextUnlinked"}) {
-        const bool next = std::string(name) == "Lorvane5.NextUnlinked";
-        SweepCommand({next ? "Find Next Unlinked" : "Find Previous Unlinked", name, [this, next] {
-                          if (!doc().items.empty())
-                              return;
-                          Draft(" and {Knuth} end.");
-                          doc().pos = next ? 0 : doc().items.size();
-                      }});
-    }
+    // From the end backward, and from the start forward.
+    SweepCommand({"Find Previous Unlinked", "Lorvane5.PrevUnlinked", " and {Knuth} end.", -1, -1});
+    SweepCommand({"Find Next Unlinked", "Lorvane5.NextUnlinked", " and {Knuth} end."});
 }
 
 }  // namespace
