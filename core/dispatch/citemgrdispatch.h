@@ -5,6 +5,7 @@
 #include "afx.h"
 #include "afxdisp.h"
 #include "bibsetup.h"
+#include "citation.h"
 #include "citemgrclsid.h"
 #include "dispids.h"
 #include "matchingrecord.h"
@@ -64,3 +65,12 @@ public:
     void LoadOutputStyle(const char* stylePath, CReferenceListSettings& referenceList,
                          CCitationFormatSettings& citationFormat);
 };
+
+// The longest temporary text a new citation keeps.
+inline constexpr int kMaxTemporaryText = 512;
+
+// A chosen record's citation as the commands of both add-ins write it: the visible text in the
+// "Default Citation Format" (read now), and the unformatted form without its enclosing
+// characters, at most kMaxTemporaryText long, as the temporary text; a form too short to have
+// both gives an empty temporary text. `text` is what identified the record.
+CCitation MakeCitation(CSearchDispatch& search, const CRecordKey& key, const char* text);

@@ -12,27 +12,9 @@
 #include "worddocvars.h"
 #include "wordfields.h"
 #include "wordframes.h"
+#include "wordres.h"
 
 namespace {
-
-enum : UINT {
-    IDS_GENERATING_BIBLIOGRAPHY = 19,
-    IDS_CONFIGURE_BIBLIOGRAPHY = 36,
-    IDS_SEARCHING_FOR_CITATIONS = 64,
-    IDS_SEARCHING_FOR_CITATIONS_N = 65,
-    IDS_GENERATING_CITATIONS = 66,
-    IDS_UPDATING_CITATIONS_N_OF = 67,
-    IDS_UPDATING_REFERENCE_LIST = 68,
-    IDS_NO_CITATIONS = 22002,
-    IDS_CITATION_COUNT_CHANGED = 22018,
-    IDS_DATABASE_MOVED = 22019,
-};
-
-BOOL FileExists(const char* path)
-{
-    const DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 void FindNextCitation(short direction)
 {
@@ -64,7 +46,7 @@ BOOL RunBibliographySetup(CBibliographySetup& setup)
     referenceList.LoadSetup(setup);
     fields.LoadSetup(setup);
     font.LoadSetup(setup);
-    CPropertySheet sheet(IDS_CONFIGURE_BIBLIOGRAPHY);
+    CPropertySheet sheet(IDS_WORD_CONFIGURE_BIBLIOGRAPHY);
     sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
     sheet.AddPage(&referenceList);
     sheet.AddPage(&fields);
@@ -122,30 +104,30 @@ void CWordBibliographyGenerator::UpdateReferenceList()
         return;
 
     const std::unique_ptr<CProgressDlg> progress = std::make_unique<CProgressDlg>(
-        0, int(2 * (main + footnotes + endnotes)), IDS_GENERATING_BIBLIOGRAPHY);
+        0, int(2 * (main + footnotes + endnotes)), IDS_WORD_GENERATING_BIBLIOGRAPHY);
     m_pProgress = progress.get();
     struct Forget {
         CProgressDlg*& progress;
         ~Forget() { progress = nullptr; }
     } forget{m_pProgress};
-    progress->SetStatusText(LoadResString(IDS_SEARCHING_FOR_CITATIONS));
+    progress->SetStatusText(LoadResString(IDS_WORD_SEARCHING_FOR_CITATIONS));
 
     m_pfnPassCallback = &CWordBibliographyGenerator::AddCitationPass;
     if (!ScanStories(main, footnotes, endnotes, annotations))
         return;
     if (m_nFound == 0) {
-        AfxMessageBox(IDS_NO_CITATIONS, MB_OK | MB_ICONINFORMATION);
+        AfxMessageBox(IDS_WORD_NO_CITATIONS, MB_OK | MB_ICONINFORMATION);
         return;
     }
 
-    progress->SetStatusText(LoadResString(IDS_GENERATING_CITATIONS));
+    progress->SetStatusText(LoadResString(IDS_WORD_GENERATING_CITATIONS));
     m_formatter.Format();
 
     m_pfnPassCallback = &CWordBibliographyGenerator::UpdateCitationPass;
     if (!ScanStories(main, footnotes, endnotes, annotations))
         return;
 
-    progress->SetStatusText(LoadResString(IDS_UPDATING_REFERENCE_LIST));
+    progress->SetStatusText(LoadResString(IDS_WORD_UPDATING_REFERENCE_LIST));
     const CString bookmark = GetRefListBookmarkName();
     if (theWordAPI.BookmarkExists(bookmark) != 0) {
         theWordAPI.GoToBookmark(bookmark);
@@ -212,9 +194,9 @@ BOOL CWordBibliographyGenerator::ScanStoryCitations(long length)
             return FALSE;
         CString status;
         if (m_nPass2Index != 0)
-            status.Format(LoadResString(IDS_UPDATING_CITATIONS_N_OF), m_nPass2Index, m_nFound);
+            status.Format(LoadResString(IDS_WORD_UPDATING_CITATIONS_N_OF), m_nPass2Index, m_nFound);
         else
-            status.Format(LoadResString(IDS_SEARCHING_FOR_CITATIONS_N), m_nFound);
+            status.Format(LoadResString(IDS_WORD_SEARCHING_FOR_CITATIONS_N), m_nFound);
         m_pProgress->SetStatusText(status);
         FindNextCitation(0);
     }
@@ -250,7 +232,7 @@ BOOL CWordBibliographyGenerator::AddCitationPass(CCitation& citation)
 BOOL CWordBibliographyGenerator::UpdateCitationPass(CCitation& citation)
 {
     if (m_nPass2Index >= m_nFound)
-        MessageBoxAndAbort(IDS_CITATION_COUNT_CHANGED, "", "");
+        MessageBoxAndAbort(IDS_WORD_CITATION_COUNT_CHANGED, "", "");
     const CStyledText formatted = m_formatter.GetFormattedCitation(short(m_nPass2Index));
     WriteCitationFields(CCitation(formatted, citation.m_record, citation.m_temporaryText));
     ++m_nPass2Index;
@@ -261,33 +243,7 @@ BOOL CWordBibliographyGenerator::UpdateCitationPass(CCitation& citation)
 
 BOOL CWordBibliographyGenerator::CheckDatabase(CCitation& citation)
 {
-    const CString oldPath = citation.m_record.m_databasePath;
-    if (FileExists(oldPath))
-        return TRUE;
-    CString key = oldPath;
-    key.MakeLower();
-    CString newPath;
-    if (m_movedDatabases.Lookup(key, newPath)) {
-        citation.m_record.m_databasePath = newPath;
-        return TRUE;
-    }
-    {
-        CPromptFrame prompt(m_bUserFieldCodes, m_pProgress ? m_pProgress->m_hWnd : nullptr);
-        CString text;
-        text.Format(LoadResString(IDS_DATABASE_MOVED), static_cast<const char*>(oldPath));
-        if (AfxMessageBox(text, MB_OKCANCEL | MB_ICONEXCLAMATION, IDS_DATABASE_MOVED) != IDOK)
-            return FALSE;
-        if (!BrowseForDatabase(oldPath, newPath))
-            return FALSE;
-        m_movedDatabases.SetAt(key, newPath);
-        for (int i = 0; i < theRecentDatabases.GetSize(); ++i) {
-            if (theRecentDatabases[i].CompareNoCase(oldPath) == 0) {
-                theRecentDatabases.Remove(i);
-                break;
-            }
-        }
-        theRecentDatabases.Add(newPath);
-    }
-    citation.m_record.m_databasePath = newPath;
-    return TRUE;
+    return m_movedDatabases.Resolve(citation.m_record.m_databasePath, "", [&] {
+        return CPromptFrame(m_bUserFieldCodes, m_pProgress ? m_pProgress->m_hWnd : nullptr);
+    });
 }

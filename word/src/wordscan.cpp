@@ -2,6 +2,7 @@
 #include "wordscan.h"
 
 #include "afxapp.h"
+#include "delimited_text.h"
 #include "identifydlg.h"
 #include "scanrevertdlg.h"
 #include "wordbib.h"
@@ -17,20 +18,7 @@
 
 namespace {
 
-void CollapseAt(long at) { theWordAPI.SetSelection(at, at); }
-
-void CollapseAtEnd() { CollapseAt(theWordAPI.GetSelEnd()); }
-
-// A record's citation as Insert Citation writes it: the visible text in the default citation
-// format, and the unformatted form without its enclosing characters as the temporary text.
-CCitation MakeScanCitation(CSearchDispatch& search, const CRecordKey& key, const char* text)
-{
-    CRecordKey record = key;
-    const CStyledText visible = search.FormatCitation(short(theDefaultCitationFormat.Get()), record, text);
-    const CStyledText unformatted = search.FormatCitation(0, record, text);
-    const int inner = std::min(unformatted.GetLength() - 2, kMaxTemporaryText);
-    return CCitation(visible, key, inner > 0 ? unformatted.Mid(1, inner) : CStyledText());
-}
+void CollapseAtEnd() { theWordAPI.CollapseTo(theWordAPI.GetSelEnd()); }
 
 }  // namespace
 
@@ -109,14 +97,15 @@ BOOL CWordScanOperation::ProcessItem(int* changed)
         CollapseAtEnd();
         return TRUE;
     }
-    const CString selected = theWordAPI.GetSelectedText();
-    const int innerLength = selected.GetLength() - m_nLeftLength - m_nRightLength;
-    if (innerLength <= 0)
+    CString inner;
+    switch (TakeDelimitedText(theWordAPI.GetSelectedText(), m_nLeftLength, m_nRightLength, inner)) {
+    case delimitedEmpty:
         return TRUE;
-    const CString inner = selected.Mid(m_nLeftLength, innerLength);
-    if (strpbrk(inner, "\n\r\t")) {
+    case delimitedBroken:
         CollapseAtEnd();
         return TRUE;
+    case delimitedFound:
+        break;
     }
 
     CRecordKeyArray keys;
@@ -132,7 +121,7 @@ BOOL CWordScanOperation::ProcessItem(int* changed)
             [[fallthrough]];
         case IDIGNORE:
             // One character on, so that a delimited text inside this one is still found.
-            CollapseAt(start + 1);
+            theWordAPI.CollapseTo(start + 1);
             return TRUE;
         default:
             return FALSE;
@@ -140,7 +129,7 @@ BOOL CWordScanOperation::ProcessItem(int* changed)
     }
 
     for (int i = 0; i < keys.GetSize(); ++i) {
-        WriteCitationFields(MakeScanCitation(m_search, keys[i], i < texts.GetSize() ? texts[i].c_str() : ""));
+        WriteCitationFields(MakeCitation(m_search, keys[i], i < texts.GetSize() ? texts[i].c_str() : ""));
         ++m_nCount;
     }
     *changed = 1;

@@ -8,18 +8,9 @@
 #include "worddocvars.h"
 #include "wordfields.h"
 #include "wordframes.h"
+#include "wordres.h"
 
 namespace {
-
-enum : UINT {
-    IDS_STATUS_FORMAT = 56,
-    IDS_FINISHED_SELECTION = 48,
-    IDS_FINISHED_STORY = 50,
-    IDS_STORY_DOCUMENT = 51,
-    IDS_STORY_FOOTNOTES = 52,
-    IDS_STORY_ENDNOTES = 53,
-    IDS_STORY_ANNOTATIONS = 54,
-};
 
 constexpr int kSaveEvery = 100;
 // Messages run between two items before the walk goes on regardless: a window that never
@@ -49,8 +40,6 @@ struct CStoryWalkSwitches {
     CFieldCodeSwitch codes{TRUE};
 };
 
-void CollapseAt(long at) { theWordAPI.SetSelection(at, at); }
-
 // A /pt or /ft text as the parser reads it back: quoted when it holds a blank.
 CString QuoteModifierText(const CString& text)
 {
@@ -64,7 +53,7 @@ CString QuoteModifierText(const CString& text)
 
 // ---- the walker
 
-CWordCitationOperation::CWordCitationOperation() { m_strStatusFormat.LoadString(IDS_STATUS_FORMAT); }
+CWordCitationOperation::CWordCitationOperation() { m_strStatusFormat.LoadString(IDS_WORD_STATUS_FORMAT); }
 
 CWordCitationOperation::~CWordCitationOperation() = default;
 
@@ -87,20 +76,20 @@ BOOL CWordCitationOperation::Run()
 
     CWalkFrame frame(CWalkFrame::citationWalk);
     m_bPeriodicSave = frame.m_bPeriodicSave;
-    UINT message = IDS_FINISHED_STORY, insert = IDS_STORY_DOCUMENT;
+    UINT message = IDS_WORD_FINISHED_STORY, insert = IDS_WORD_STORY_DOCUMENT;
     BOOL completed;
     if (theWordAPI.GetSelStart() != theWordAPI.GetSelEnd()) {
-        message = IDS_FINISHED_SELECTION;
+        message = IDS_WORD_FINISHED_SELECTION;
         insert = 0;
         completed = WalkSelection();
     } else if (theWordAPI.GetSelectionInfo(35) == -1) {
-        insert = IDS_STORY_FOOTNOTES;
+        insert = IDS_WORD_STORY_FOOTNOTES;
         completed = WalkStory();
     } else if (theWordAPI.GetSelectionInfo(36) == -1) {
-        insert = IDS_STORY_ENDNOTES;
+        insert = IDS_WORD_STORY_ENDNOTES;
         completed = WalkStory();
     } else if (theWordAPI.GetSelectionInfo(26) == -1) {
-        insert = IDS_STORY_ANNOTATIONS;
+        insert = IDS_WORD_STORY_ANNOTATIONS;
         completed = WalkStory();
     } else {
         completed = WalkDocument();
@@ -115,7 +104,7 @@ BOOL CWordCitationOperation::WalkStory()
 {
     m_bUserFieldCodes = theWordAPI.AreFieldCodesShown();
     CStoryWalkSwitches switches;
-    CollapseAt(0);
+    theWordAPI.CollapseTo(0);
     FindFirst();
     while (theWordAPI.FindFound()) {
         int changed = 0;
@@ -131,7 +120,7 @@ BOOL CWordCitationOperation::WalkSelection()
 {
     long rangeStart, rangeEnd;
     theWordAPI.GetSelection(rangeStart, rangeEnd);
-    CollapseAt(rangeStart);
+    theWordAPI.CollapseTo(rangeStart);
     m_bUserFieldCodes = theWordAPI.AreFieldCodesShown();
     CStoryWalkSwitches switches;
 
@@ -156,7 +145,7 @@ BOOL CWordCitationOperation::WalkSelection()
         FindNext();
     }
     EndRange();
-    CollapseAt(lastEnd >= 0 ? lastEnd : rangeEnd);
+    theWordAPI.CollapseTo(lastEnd >= 0 ? lastEnd : rangeEnd);
     return TRUE;
 }
 
@@ -307,12 +296,12 @@ void CWordRevertOperation::ReplaceCitation(const CString& text)
 {
     long start, end;
     theWordAPI.GetSelection(start, end);
-    CollapseAt(end);
+    theWordAPI.CollapseTo(end);
     theWordAPI.InsertText(m_strLeftDelimiter + text + m_strRightDelimiter);
     const long after = theWordAPI.GetSelStart();
     theWordAPI.SetSelection(start, end);
     theWordAPI.DeleteSelection();
-    CollapseAt(after - (end - start));
+    theWordAPI.CollapseTo(after - (end - start));
     ++m_nCount;
 }
 

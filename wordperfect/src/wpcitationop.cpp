@@ -8,19 +8,12 @@
 #include "wpapi.h"
 #include "wpdatacode.h"
 #include "wpdocument.h"
+#include "wpres.h"
 #include "wpsavers.h"
 #include "wpsettings.h"
 #include "wpwindow.h"
 
 namespace {
-
-enum : UINT {
-    IDS_FINISHED_SELECTION = 60,
-    IDS_FINISHED_DOCUMENT = 61,
-    IDS_REVERT_STATUS = 73,
-    IDS_REVERT_COUNT = 74,
-    IDP_CITATION_EDITED = 22015,
-};
 
 // A /pt or /ft text as the parser reads it back: quoted only when it holds a blank.
 CString QuoteModifierText(const CString& text)
@@ -54,10 +47,10 @@ BOOL CWPCitationOperation::Run()
     BOOL completed;
     if (theWPAPI.GetSelectionLength() != 0) {
         theWPDocument.MoveOutOfCitation();
-        message = IDS_FINISHED_SELECTION;
+        message = IDS_WP_FINISHED_SELECTION;
         completed = ProcessSelection();
     } else {
-        message = IDS_FINISHED_DOCUMENT;
+        message = IDS_WP_FINISHED_DOCUMENT;
         completed = ProcessDocument();
     }
     if (completed && m_bEndMessage)
@@ -126,7 +119,7 @@ BOOL CWPCitationOperation::CheckCitationEdited(const CCitation& citation)
     if (theWPAPI.GetSelectedText() == citation.m_formattedText.GetText())
         return TRUE;
     CPromptBracket prompt(&m_busy);
-    return AfxMessageBox(IDP_CITATION_EDITED, MB_OKCANCEL) == IDOK;
+    return AfxMessageBox(IDS_WP_CITATION_EDITED, MB_OKCANCEL) == IDOK;
 }
 
 // ---- Revert to Original Text
@@ -148,8 +141,8 @@ BOOL CWPRevertOperation::Begin()
     m_nRevertFormat = dlg.m_nRevertFormat;
     m_strLeftDelimiter = dlg.m_strLeftDelimiter;
     m_strRightDelimiter = dlg.m_strRightDelimiter;
-    m_strStatusText.LoadString(IDS_REVERT_STATUS);
-    m_strCountFormat.LoadString(IDS_REVERT_COUNT);
+    m_strStatusText.LoadString(IDS_WP_REVERT_STATUS);
+    m_strCountFormat.LoadString(IDS_WP_REVERT_COUNT);
     return TRUE;
 }
 
