@@ -40,28 +40,8 @@ BOOL RunBibliographySetup(CBibliographySetup& setup)
     ReadBibliographySetup(setup);
     LoadOutputStyleSettings(setup);
 
-    CBibliographySetup_ReferenceList referenceList;
-    CBibliographySetup_Fields fields;
-    CBibliographySetup_Font font;
-    referenceList.LoadSetup(setup);
-    fields.LoadSetup(setup);
-    font.LoadSetup(setup);
-    CPropertySheet sheet(IDS_WORD_CONFIGURE_BIBLIOGRAPHY);
-    sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
-    sheet.AddPage(&referenceList);
-    sheet.AddPage(&fields);
-    sheet.AddPage(&font);
-    // The pages live on this stack: an exception from the sheet takes the hook away and
-    // destroys them on its way.
-    InstallPaigeShortcutHook();
-    struct HookRemover {
-        ~HookRemover() { RemovePaigeShortcutHook(); }
-    } removeHook;
-    if (sheet.DoModal() != IDOK)
+    if (!RunBibliographySetupSheet(IDS_WORD_CONFIGURE_BIBLIOGRAPHY, setup))
         return FALSE;
-    referenceList.SaveSetup(setup);
-    fields.SaveSetup(setup);
-    font.SaveSetup(setup);
     WriteBibliographySetup(setup);
     return TRUE;
 }

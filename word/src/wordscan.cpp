@@ -4,6 +4,7 @@
 #include "afxapp.h"
 #include "delimited_text.h"
 #include "identifydlg.h"
+#include "scanchoice.h"
 #include "scanrevertdlg.h"
 #include "wordbib.h"
 #include "selectrecord.h"
@@ -138,36 +139,6 @@ BOOL CWordScanOperation::ProcessItem(int* changed)
 
 int CWordScanOperation::LookUpItem(CString& term, CRecordKeyArray& keys, CStringArray& texts)
 {
-    CMatchingRecordList records;
-    {
-        CWaitCursor wait;
-        m_search.Search(m_strDatabase, m_bRecordIds ? term + " /id" : term, records);
-    }
-    if (m_bIgnoreAll && records.GetSize() != 1)
-        return IDIGNORE;
-    for (;;) {
-        if (records.GetSize() == 1) {
-            keys.Add(records[0].m_key);
-            texts.Add(term);
-            return IDOK;
-        }
-        if (records.GetSize() == 0 || records.m_tooManyMatches) {
-            CPromptFrame prompt(m_bUserFieldCodes);
-            CNoMatchDlg dlg(m_strDatabase, term);
-            const int button = int(dlg.DoModal());
-            if (button != IDOK)
-                return button;
-            term = dlg.m_strIdentifyingText;
-            records = dlg.m_results;
-            continue;
-        }
-        CPromptFrame prompt(m_bUserFieldCodes);
-        CSelectMatchingRecordDlg dlg(m_strDatabase, term, records, SelectRecordScanTemplate());
-        const int button = int(dlg.DoModal());
-        if (button == IDOK) {
-            keys.Append(dlg.m_chosenKeys);
-            texts.Append(dlg.m_chosenTexts);
-        }
-        return button;
-    }
+    return ChooseScanRecords(m_search, m_strDatabase, m_bRecordIds, m_bIgnoreAll, term, keys, texts,
+                             [&] { return CPromptFrame(m_bUserFieldCodes); });
 }

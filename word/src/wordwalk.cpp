@@ -40,15 +40,6 @@ struct CStoryWalkSwitches {
     CFieldCodeSwitch codes{TRUE};
 };
 
-// A /pt or /ft text as the parser reads it back: quoted when it holds a blank.
-CString QuoteModifierText(const CString& text)
-{
-    if (text.Find(' ') < 0)
-        return text;
-    const char quote = text.Find('"') >= 0 ? '\'' : '"';
-    return CString(quote) + text + CString(quote);
-}
-
 }  // namespace
 
 // ---- the walker
@@ -303,24 +294,4 @@ void CWordRevertOperation::ReplaceCitation(const CString& text)
     theWordAPI.DeleteSelection();
     theWordAPI.CollapseTo(after - (end - start));
     ++m_nCount;
-}
-
-CString MakeRevertText(const CCitation& citation, int revertFormat)
-{
-    const CString& temporary = citation.m_temporaryText.GetText();
-    if (revertFormat == 0)
-        return temporary;
-    const int hash = temporary.Find('#');
-    CString text = hash >= 0 ? temporary.Mid(hash) : temporary;
-    CCitationSpec spec;
-    ParseIdentifyingText(temporary, spec);
-    if (!spec.m_ptText.IsEmpty())
-        text += " /pt " + QuoteModifierText(spec.m_ptText);
-    if (!spec.m_ftText.IsEmpty())
-        text += " /ft " + QuoteModifierText(spec.m_ftText);
-    if (spec.m_dFlag)
-        text += " /d";
-    if (spec.m_hFlag)
-        text += " /h";
-    return text;
 }

@@ -27,11 +27,6 @@ CString WithDatabaseExtension(const CString& path)
     return (dot > slash ? path.Left(dot) : path) + ".lqd";
 }
 
-struct PaigeShortcutHook {
-    PaigeShortcutHook() { InstallPaigeShortcutHook(); }
-    ~PaigeShortcutHook() { RemovePaigeShortcutHook(); }
-};
-
 }  // namespace
 
 BOOL EditBibliographySetup(CWPDocumentSettings& settings, CBibliographySetup& setup)
@@ -48,25 +43,8 @@ BOOL EditBibliographySetup(CWPDocumentSettings& settings, CBibliographySetup& se
     }
     LoadOutputStyleSettings(setup);
 
-    CBibliographySetup_ReferenceList referenceList;
-    CBibliographySetup_Fields fields;
-    CBibliographySetup_Font font;
-    referenceList.LoadSetup(setup);
-    fields.LoadSetup(setup);
-    font.LoadSetup(setup);
-    CPropertySheet sheet(IDS_WP_BIBLIOGRAPHY_SETUP, nullptr, 0);
-    sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
-    sheet.AddPage(&referenceList);
-    sheet.AddPage(&fields);
-    sheet.AddPage(&font);
-    {
-        PaigeShortcutHook hook;
-        if (sheet.DoModal() != IDOK)
-            return FALSE;
-    }
-    referenceList.SaveSetup(setup);
-    fields.SaveSetup(setup);
-    font.SaveSetup(setup);
+    if (!RunBibliographySetupSheet(IDS_WP_BIBLIOGRAPHY_SETUP, setup))
+        return FALSE;
 
     settings.m_setup.SetLength(0);
     settings.m_setup.SeekToBegin();

@@ -13,19 +13,6 @@
 #include "wpsettings.h"
 #include "wpwindow.h"
 
-namespace {
-
-// A /pt or /ft text as the parser reads it back: quoted only when it holds a blank.
-CString QuoteModifierText(const CString& text)
-{
-    if (text.Find(' ') < 0)
-        return text;
-    const char quote = text.Find('"') >= 0 ? '\'' : '"';
-    return CString(quote) + text + CString(quote);
-}
-
-}  // namespace
-
 // ---- the walker
 
 CWPCitationOperation::CWPCitationOperation() = default;
@@ -163,11 +150,11 @@ BOOL CWPRevertOperation::ProcessCitation(CCitation& citation)
     if (m_bRevertAll) {
         if (!CheckCitationEdited(citation))
             return FALSE;
-        ReplaceCitation(BuildOriginalText(citation, m_nRevertFormat));
+        ReplaceCitation(MakeRevertText(citation, m_nRevertFormat));
         return TRUE;
     }
     // One by one the user sees the text in the dialog, so no edit check is made.
-    CString text = BuildOriginalText(citation, m_nRevertFormat);
+    CString text = MakeRevertText(citation, m_nRevertFormat);
     switch (ConfirmRevert(text)) {
     case IDOK:
         ReplaceCitation(text);
@@ -181,26 +168,6 @@ BOOL CWPRevertOperation::ProcessCitation(CCitation& citation)
     default:
         return FALSE;
     }
-}
-
-CString CWPRevertOperation::BuildOriginalText(const CCitation& citation, int revertFormat)
-{
-    const CString& temporary = citation.m_temporaryText.GetText();
-    if (revertFormat == 0)
-        return temporary;
-    CCitationSpec spec;
-    ParseIdentifyingText(temporary, spec);
-    const int hash = temporary.Find('#');
-    CString text = hash >= 0 ? temporary.Mid(hash) : temporary;
-    if (!spec.m_ptText.IsEmpty())
-        text += " /pt " + QuoteModifierText(spec.m_ptText);
-    if (!spec.m_ftText.IsEmpty())
-        text += " /ft " + QuoteModifierText(spec.m_ftText);
-    if (spec.m_dFlag)
-        text += " /d";
-    if (spec.m_hFlag)
-        text += " /h";
-    return text;
 }
 
 int CWPRevertOperation::ConfirmRevert(CString& text)

@@ -6,6 +6,7 @@
 #include "delimited_text.h"
 #include "identifydlg.h"
 #include "matchingrecord.h"
+#include "scanchoice.h"
 #include "scanrevertdlg.h"
 #include "selectrecord.h"
 #include "settings.h"
@@ -151,33 +152,6 @@ BOOL CWPScanOperation::ProcessDelimitedText(CString& text)
 
 int CWPScanOperation::SearchAndSelect(CString& term, CRecordKeyArray& keys, CStringArray& texts)
 {
-    CMatchingRecordList records;
-    m_search.Search(m_strDatabase, m_nScanType != 0 ? term + " /id" : term, records);
-    if (m_bIgnoreAll && records.GetSize() != 1)
-        return IDIGNORE;
-    for (;;) {
-        if (records.GetSize() == 1) {
-            keys.Add(records[0].m_key);
-            texts.Add(term);
-            return IDOK;
-        }
-        if (records.GetSize() == 0 || records.m_tooManyMatches) {
-            CPromptBracket prompt(&m_busy);
-            CNoMatchDlg dlg(m_strDatabase, term);
-            const int button = int(dlg.DoModal());
-            if (button != IDOK)
-                return button;
-            term = dlg.m_strIdentifyingText;
-            records = dlg.m_results;
-            continue;
-        }
-        CPromptBracket prompt(&m_busy);
-        CSelectMatchingRecordDlg dlg(m_strDatabase, term, records, SelectRecordScanTemplate());
-        const int button = int(dlg.DoModal());
-        if (button == IDOK) {
-            keys.Append(dlg.m_chosenKeys);
-            texts.Append(dlg.m_chosenTexts);
-        }
-        return button;
-    }
+    return ChooseScanRecords(m_search, m_strDatabase, m_nScanType != 0, m_bIgnoreAll, term, keys, texts,
+                             [&] { return CPromptBracket(&m_busy); });
 }
