@@ -273,15 +273,7 @@ BOOL CWordRevertOperation::ProcessItem(int* changed)
     return TRUE;
 }
 
-int CWordRevertOperation::ConfirmRevert(CString& text)
-{
-    CConfirmRevertDlg dlg;
-    dlg.m_strText = text;
-    const int button = int(dlg.DoModal());
-    if (button == IDOK || button == IDREVERT_ALL)
-        text = dlg.m_strText;
-    return button;
-}
+int CWordRevertOperation::ConfirmRevert(CString& text) { return CConfirmRevertDlg::Confirm(text); }
 
 void CWordRevertOperation::ReplaceCitation(const CString& text)
 {

@@ -173,12 +173,7 @@ BOOL CWPRevertOperation::ProcessCitation(CCitation& citation)
 int CWPRevertOperation::ConfirmRevert(CString& text)
 {
     CPromptBracket prompt(&m_busy);
-    CConfirmRevertDlg dlg;
-    dlg.m_strText = text;
-    const int button = int(dlg.DoModal());
-    if (button == IDOK || button == IDREVERT_ALL)
-        text = dlg.m_strText;
-    return button;
+    return CConfirmRevertDlg::Confirm(text);
 }
 
 void CWPRevertOperation::ReplaceCitation(const CString& text)
