@@ -20,6 +20,7 @@
 //       first TEXT (which the citations replace) and runs LQ5InsertMarkedReferences.
 // Message boxes are shown on the terminal and answered OK (Yes to a question).
 #include "citemgrclsid.h"
+#include "dialoghand.h"
 #include "simword.h"
 
 #include <objbase.h>
@@ -41,15 +42,11 @@ struct Step {
     bool shot = false;
 };
 
-// The step being played, as the dialog hook sees it.
+// The step being played, as the dialogs see it.
 const Step* g_step = nullptr;
 bool g_takeShots = false;
 bool g_shotTaken = false;
-HWND g_demoWindow = nullptr;
-HHOOK g_hook = nullptr;
-std::vector<HWND> g_seen;
-constexpr UINT kDialogReady = WM_APP + 1;
-constexpr UINT_PTR kShotTimer = 1;
+UINT_PTR g_shotTimer = 0;
 HWND g_shotDialog = nullptr;
 
 std::string Trim(const std::string& s)
@@ -270,62 +267,39 @@ void Answer(HWND dialog)
     }
 }
 
-LRESULT CALLBACK DemoWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+void CALLBACK ShotTaken(HWND, UINT, UINT_PTR, DWORD)
 {
-    if (message == kDialogReady) {
-        HWND dialog = reinterpret_cast<HWND>(wParam);
-        if (!IsWindow(dialog))
-            return 0;
-        const bool selection = WindowText(dialog).find("Select Matching Record") != std::string::npos;
-        if (g_takeShots && !g_shotTaken && g_step && g_step->shot && selection) {
-            g_shotTaken = true;
-            // The rows are chosen first, so that the picture shows them.
-            HWND grid = FindChild(dialog, "CUG30");
-            if (grid && g_step->firstRow) {
-                SetFocus(grid);
-                PressKey(grid, VK_HOME, false);
-                for (int row = 1; row < g_step->firstRow; ++row)
-                    PressKey(grid, VK_DOWN, false);
-                for (int row = g_step->firstRow; row < g_step->lastRow; ++row)
-                    PressKey(grid, VK_DOWN, true);
-            }
-            RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-            RECT r;
-            GetWindowRect(dialog, &r);
-            printf("READY %ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
-            fflush(stdout);
-            g_shotDialog = dialog;
-            SetTimer(window, kShotTimer, 3000, nullptr);
-            return 0;
-        }
-        Answer(dialog);
-        return 0;
-    }
-    if (message == WM_TIMER && wParam == kShotTimer) {
-        KillTimer(window, kShotTimer);
-        if (IsWindow(g_shotDialog))
-            Answer(g_shotDialog);
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
+    KillTimer(nullptr, g_shotTimer);
+    if (IsWindow(g_shotDialog))
+        Answer(g_shotDialog);
 }
 
 // Each dialog or message box, once its modal loop runs, is answered from the session.
-LRESULT CALLBACK DialogHook(int code, WPARAM wParam, LPARAM lParam)
+void AnswerReady(HWND dialog)
 {
-    if (code == HCBT_ACTIVATE) {
-        HWND box = reinterpret_cast<HWND>(wParam);
-        char cls[16] = {};
-        GetClassNameA(box, cls, sizeof cls);
-        bool seen = false;
-        for (HWND h : g_seen)
-            seen |= h == box;
-        if (strcmp(cls, "#32770") == 0 && !seen) {
-            g_seen.push_back(box);
-            PostMessageA(g_demoWindow, kDialogReady, WPARAM(box), 0);
+    const bool selection = WindowText(dialog).find("Select Matching Record") != std::string::npos;
+    if (g_takeShots && !g_shotTaken && g_step && g_step->shot && selection) {
+        g_shotTaken = true;
+        // The rows are chosen first, so that the picture shows them.
+        HWND grid = FindChild(dialog, "CUG30");
+        if (grid && g_step->firstRow) {
+            SetFocus(grid);
+            PressKey(grid, VK_HOME, false);
+            for (int row = 1; row < g_step->firstRow; ++row)
+                PressKey(grid, VK_DOWN, false);
+            for (int row = g_step->firstRow; row < g_step->lastRow; ++row)
+                PressKey(grid, VK_DOWN, true);
         }
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        RECT r;
+        GetWindowRect(dialog, &r);
+        printf("READY %ld %ld %ld %ld\n", r.left, r.top, r.right, r.bottom);
+        fflush(stdout);
+        g_shotDialog = dialog;
+        g_shotTimer = SetTimer(nullptr, 0, 3000, ShotTaken);
+        return;
     }
-    return CallNextHookEx(g_hook, code, wParam, lParam);
+    Answer(dialog);
 }
 
 // ---- the document
@@ -433,32 +407,23 @@ int main(int argc, char** argv)
     GetFullPathNameA(files[2].c_str(), MAX_PATH, full, nullptr);
     host.doc.fileName = full;
 
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DemoWindowProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "LorvaneDemoHand";
-    RegisterClassA(&wc);
-    g_demoWindow = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                   wc.hInstance, nullptr);
-    g_hook = SetWindowsHookExA(WH_CBT, DialogHook, nullptr, GetCurrentThreadId());
+    simhand::Start(AnswerReady);
 
     IDispatch* manager = ConnectManager();
     if (!manager) {
         fprintf(stderr, "the citation manager is not installed (sim/citemgr/install)\n");
         return 1;
     }
-    HMODULE module = LoadLibraryA(addin.c_str());
-    if (!module) {
+    simword::AddinLibrary library;
+    if (!library.Load(addin)) {
         fprintf(stderr, "cannot load %s (error %lu)\n", addin.c_str(), GetLastError());
         return 1;
     }
-    using Command = void(__cdecl*)();
-    auto autoOpen = reinterpret_cast<short(__cdecl*)(short)>(GetProcAddress(module, "wdAutoOpen"));
-    auto insertCitation = reinterpret_cast<Command>(GetProcAddress(module, "LQ5InsertCitation"));
-    auto insertMarked = reinterpret_cast<Command>(GetProcAddress(module, "LQ5InsertMarkedReferences"));
-    auto generateBibliography = reinterpret_cast<Command>(GetProcAddress(module, "LQ5GenerateBibliography"));
+    const HMODULE module = library.Module();
+    const bool insertCommands = GetProcAddress(module, "LQ5InsertCitation") &&
+                                GetProcAddress(module, "LQ5InsertMarkedReferences");
     int result = 0;
-    if (!autoOpen || autoOpen(0) != 1 || !insertCitation || !insertMarked) {
+    if (library.Open(0) != 1 || !insertCommands) {
         fprintf(stderr, "%s is not a Word add-in with the insert commands\n", addin.c_str());
         result = 1;
     }
@@ -468,12 +433,11 @@ int main(int argc, char** argv)
         g_step = &step;
         if (step.command == "bibliography") {
             printf("> Generate Bibliography\n");
-            if (!generateBibliography) {
+            if (!library.Run("LQ5GenerateBibliography")) {
                 fprintf(stderr, "the add-in has no LQ5GenerateBibliography\n");
                 result = 1;
                 break;
             }
-            generateBibliography();
             continue;
         }
         long start = 0, end = 0;
@@ -485,7 +449,7 @@ int main(int argc, char** argv)
         if (step.command == "cite") {
             printf("> select \"%s\", Insert Citation\n", step.text.c_str());
             host.doc.Select(start, end);
-            insertCitation();
+            library.Run("LQ5InsertCitation");
         } else {
             printf("> mark %s in the citation manager, select \"%s\", Insert Marked References\n",
                    step.records.c_str(), step.text.c_str());
@@ -495,14 +459,12 @@ int main(int argc, char** argv)
                 break;
             }
             host.doc.Select(start, end);
-            insertMarked();
+            library.Run("LQ5InsertMarkedReferences");
         }
         g_step = nullptr;
     }
-    if (auto autoRemove = reinterpret_cast<Command>(GetProcAddress(module, "wdAutoRemove")))
-        autoRemove();
-    FreeLibrary(module);
-    UnhookWindowsHookEx(g_hook);
+    library.Unload();
+    simhand::Stop();
     manager->Release();
     for (const std::string& v : host.violations) {
         fprintf(stderr, "violation: %s\n", v.c_str());

@@ -2,6 +2,7 @@
 // library's load and unload. A FALSE InitInstance fails the load.
 #include "afxapp.h"
 #include "afxexcept.h"
+#include "afxwin.h"
 
 namespace {
 // ExitInstance runs once per InitInstance, also when the loader sends the detach of a failed
@@ -54,6 +55,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID)
     case DLL_PROCESS_DETACH:
         if (app)
             EndApp(app);
+        AfxTermThreadState();
         break;
     default:
         break;

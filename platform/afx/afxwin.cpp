@@ -24,10 +24,15 @@ struct ThreadState {
     }
 };
 
+// Held by pointer: a thread_local object with a destructor makes the C++ runtime keep the
+// library loaded until the thread ends, so that an add-in could never be unloaded.
+thread_local ThreadState* t_state = nullptr;
+
 ThreadState& State()
 {
-    thread_local ThreadState state;
-    return state;
+    if (!t_state)
+        t_state = new ThreadState;
+    return *t_state;
 }
 
 HINSTANCE CodeModule()
@@ -73,6 +78,12 @@ LRESULT CALLBACK CreateHookProc(int code, WPARAM wp, LPARAM lp)
 }
 
 }  // namespace
+
+void AfxTermThreadState()
+{
+    delete t_state;
+    t_state = nullptr;
+}
 
 // --- handle map ---
 

@@ -230,3 +230,5 @@ const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUS
 
 // The message being handled by the current thread's innermost window procedure.
 const MSG* AfxGetCurrentMessage();
+// Frees the calling thread's window state (handle maps, hooks); a library's unload calls it.
+void AfxTermThreadState();

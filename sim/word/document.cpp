@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace simword {
 
@@ -58,48 +59,66 @@ std::vector<FieldSpan> Document::Fields(int story) const
 std::vector<bool> Document::Visibility(int story) const
 {
     const auto& chars = stories[story].chars;
-    std::vector<bool> visible(chars.size(), true);
-    // For each open field: true while in its code part.
-    std::vector<bool> inCode;
-    auto allVisible = [&] {
-        for (bool code : inCode)
-            if (code != fieldCodesShown)
-                return false;
-        return true;
-    };
-    for (size_t i = 0; i < chars.size(); ++i) {
-        switch (chars[i].kind) {
-        case kFieldBegin:
-            visible[i] = fieldCodesShown && allVisible();
-            inCode.push_back(true);
-            break;
-        case kFieldSep:
-            visible[i] = false;
-            if (!inCode.empty())
-                inCode.back() = false;
-            break;
-        case kFieldEnd:
-            if (!inCode.empty())
-                inCode.pop_back();
-            visible[i] = fieldCodesShown && allVisible();
-            break;
-        default:
-            visible[i] = allVisible();
-            break;
-        }
-    }
+    std::vector<bool> visible(chars.size());
+    for (size_t i = 0; i < chars.size(); ++i)
+        visible[i] = chars.Visible(i, fieldCodesShown);
     return visible;
 }
 
 std::string Document::VisibleText(int story, long from, long to) const
 {
     const auto& chars = stories[story].chars;
-    const auto visible = Visibility(story);
     std::string out;
     for (long i = std::max(0L, from); i < std::min(to, long(chars.size())); ++i)
-        if (visible[i])
-            out += chars[i].ch;
+        if (chars.Visible(size_t(i), fieldCodesShown))
+            out += chars[size_t(i)].ch;
     return out;
+}
+
+long Document::FieldEnd(int story, long begin) const
+{
+    const auto& chars = stories[story].chars;
+    int depth = 0;
+    for (long i = begin; i < long(chars.size()); ++i) {
+        const CharKind kind = chars[size_t(i)].kind;
+        if (kind == kFieldBegin)
+            ++depth;
+        else if (kind == kFieldEnd && --depth == 0)
+            return i;
+    }
+    return long(chars.size()) - 1;
+}
+
+long Document::FieldBegin(int story, long end) const
+{
+    const auto& chars = stories[story].chars;
+    int depth = 0;
+    for (long i = end; i >= 0; --i) {
+        const CharKind kind = chars[size_t(i)].kind;
+        if (kind == kFieldEnd)
+            ++depth;
+        else if (kind == kFieldBegin && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+long Document::FieldSeparator(int story, long begin, long end) const
+{
+    const auto& chars = stories[story].chars;
+    int depth = 0;
+    for (long i = begin; i <= end && i < long(chars.size()); ++i) {
+        switch (chars[size_t(i)].kind) {
+        case kFieldBegin: ++depth; break;
+        case kFieldEnd: --depth; break;
+        case kFieldSep:
+            if (depth == 1)
+                return i;
+            break;
+        default: break;
+        }
+    }
+    return -1;
 }
 
 void Document::Replace(int story, long from, long to, const std::vector<Char>& with)
@@ -109,8 +128,7 @@ void Document::Replace(int story, long from, long to, const std::vector<Char>& w
     to = std::clamp(to, from, s.Length());
     const long removed = to - from;
     const long added = long(with.size());
-    s.chars.erase(s.chars.begin() + from, s.chars.begin() + to);
-    s.chars.insert(s.chars.begin() + from, with.begin(), with.end());
+    s.chars.Replace(size_t(from), size_t(to), with.data(), with.size());
     // Positions after the replaced range move with it; positions inside it go to its start
     // (a range's end to the end of the new text). Text inserted at a bookmark's start goes
     // before it, at its end after it.
@@ -141,7 +159,6 @@ void Document::InsertChars(const std::vector<Char>& chars)
     const long start = s.SelStart(), end = s.SelEnd();
     Replace(current, start, end, chars);
     s.anchor = s.active = start + long(chars.size());
-    UpdateQuoteResults(current);
 }
 
 void Document::InsertText(const std::string& text)
@@ -176,28 +193,73 @@ void Document::InsertField(const std::string& code, const std::string& data)
     mark.kind = kFieldEnd;
     mark.ch = kEndChar;
     chars.push_back(mark);
+    const long begin = Cur().SelStart();
     InsertChars(chars);
+    // Word computes a field's result when it inserts the field.
+    UpdateQuoteField(current, begin);
 }
 
 void Document::DeleteSelection()
 {
     Story& s = Cur();
+    const auto& chars = s.chars;
     long start = s.SelStart(), end = s.SelEnd();
     if (start == end)
         return;
-    // A deletion that cuts a field takes the whole field.
-    for (const FieldSpan& f : Fields(current)) {
-        const bool beginIn = f.begin >= start && f.begin < end;
-        const bool endIn = f.end >= start && f.end < end;
-        if (beginIn != endIn) {
-            start = std::min(start, f.begin);
-            end = std::max(end, f.end + 1);
+    const long length = s.Length();
+    const bool toTheEnd = end == length;
+    // A deletion that cuts a field takes the whole field: back to the begin of each field it
+    // ends, on to the end of each field it begins.
+    int endsOfEarlier = 0, unended = 0;
+    for (long i = start; i < end; ++i) {
+        const CharKind kind = chars[size_t(i)].kind;
+        if (kind == kFieldBegin)
+            ++unended;
+        else if (kind == kFieldEnd && unended > 0)
+            --unended;
+        else if (kind == kFieldEnd)
+            ++endsOfEarlier;
+    }
+    for (long i = start - 1, closed = 0; i >= 0 && endsOfEarlier > 0; --i) {
+        const CharKind kind = chars[size_t(i)].kind;
+        if (kind == kFieldEnd)
+            ++closed;
+        else if (kind == kFieldBegin && closed > 0)
+            --closed;
+        else if (kind == kFieldBegin) {
+            start = i;
+            --endsOfEarlier;
+        }
+    }
+    for (long i = end, opened = 0; i < length && unended > 0; ++i) {
+        const CharKind kind = chars[size_t(i)].kind;
+        if (kind == kFieldBegin)
+            ++opened;
+        else if (kind == kFieldEnd && opened > 0)
+            --opened;
+        else if (kind == kFieldEnd) {
+            end = i + 1;
+            --unended;
+        }
+    }
+    // A field never closed ends with the story's last character.
+    if (unended > 0)
+        end = length;
+    if (toTheEnd) {
+        int open = chars.OpenFields(size_t(length));
+        for (long i = length - 1, closed = 0; i >= 0 && open > 0; --i) {
+            const CharKind kind = chars[size_t(i)].kind;
+            if (kind == kFieldEnd)
+                ++closed;
+            else if (kind == kFieldBegin && closed > 0)
+                --closed;
+            else if (kind == kFieldBegin && --open == 0)
+                start = std::min(start, i);
         }
     }
     Replace(current, start, end, {});
     s.anchor = s.active = start;
-    insertFormat = start > 0 ? s.chars[start - 1].fmt : insertFormat;
-    UpdateQuoteResults(current);
+    insertFormat = start > 0 ? s.chars[size_t(start - 1)].fmt : insertFormat;
 }
 
 void Document::Select(long start, long end)
@@ -215,7 +277,7 @@ void Document::Select(long start, long end)
 void Document::MoveBy(int count, bool right, bool extend)
 {
     Story& s = Cur();
-    const auto visible = Visibility(current);
+    auto visible = [&](long p) { return s.chars.Visible(size_t(p), fieldCodesShown); };
     long pos;
     if (!extend && s.anchor != s.active && count > 0) {
         // Collapsing a selection is the first step.
@@ -227,14 +289,14 @@ void Document::MoveBy(int count, bool right, bool extend)
     for (int i = 0; i < count; ++i) {
         if (right) {
             long p = pos;
-            while (p < s.Length() && !visible[p])
+            while (p < s.Length() && !visible(p))
                 ++p;
             if (p >= s.Length())
                 break;
             pos = p + 1;
         } else {
             long p = pos - 1;
-            while (p >= 0 && !visible[p])
+            while (p >= 0 && !visible(p))
                 --p;
             if (p < 0)
                 break;
@@ -255,90 +317,288 @@ void Document::ApplyFormat(const std::function<void(Format&)>& change)
     change(insertFormat);
     Story& s = Cur();
     for (long i = s.SelStart(); i < s.SelEnd(); ++i)
-        change(s.chars[i].fmt);
+        change(s.chars.At(size_t(i)).fmt);
 }
 
-void Document::UpdateQuoteResults(int story)
+void Document::UpdateQuoteField(int story, long begin)
 {
-    // Innermost fields last in the list: walk from the end so that earlier spans stay valid.
-    // The spans are found again only after a result was rewritten, which moves them.
-    auto fields = Fields(story);
-    bool moved = false;
-    for (size_t n = fields.size(); n-- > 0;) {
-        if (moved) {
-            fields = Fields(story);
-            moved = false;
-        }
-        if (n >= fields.size())
-            continue;
-        const FieldSpan f = fields[n];
-        auto& chars = stories[story].chars;
-        // The code: top-level characters between the begin mark and the separator or end.
-        const long codeEnd = f.sep >= 0 ? f.sep : f.end;
-        std::vector<const Char*> code;
-        int depth = 0;
-        for (long i = f.begin + 1; i < codeEnd; ++i) {
-            if (chars[i].kind == kFieldBegin)
-                ++depth;
-            else if (chars[i].kind == kFieldEnd)
-                --depth;
-            else if (depth == 0 && chars[i].kind == kText)
-                code.push_back(&chars[i]);
-        }
-        size_t p = 0;
-        while (p < code.size() && code[p]->ch == ' ')
-            ++p;
-        std::string word;
-        while (p < code.size() && code[p]->ch != ' ')
-            word += code[p++]->ch;
-        if (!IsQuoteWord(word))
-            continue;
-        while (p < code.size() && code[p]->ch == ' ')
-            ++p;
-        std::vector<Char> result;
-        if (p < code.size() && code[p]->ch == '"') {
-            for (++p; p < code.size() && code[p]->ch != '"'; ++p) {
-                if (code[p]->ch == '\\' && p + 1 < code.size())
-                    ++p;
-                Char c = *code[p];
-                c.data.clear();
-                result.push_back(c);
-            }
-        } else {
-            for (; p < code.size(); ++p)
-                result.push_back(*code[p]);
-        }
-        // Compare with the present result.
-        std::vector<Char> present;
-        if (f.sep >= 0)
-            present.assign(chars.begin() + f.sep + 1, chars.begin() + f.end);
-        bool same = f.sep >= 0 && present.size() == result.size();
-        for (size_t i = 0; same && i < result.size(); ++i)
-            same = present[i].ch == result[i].ch && present[i].fmt == result[i].fmt &&
-                   present[i].kind == kText;
-        if (same)
-            continue;
-        if (f.sep < 0) {
-            Char sep;
-            sep.kind = kFieldSep;
-            sep.ch = kSepChar;
-            sep.fmt = chars[f.end].fmt;
-            result.insert(result.begin(), sep);
-            Replace(story, f.end, f.end, result);
-        } else {
-            Replace(story, f.sep + 1, f.end, result);
-        }
-        moved = true;
+    const auto& chars = stories[story].chars;
+    const long end = FieldEnd(story, begin);
+    const long sep = FieldSeparator(story, begin, end);
+    // The code: top-level characters between the begin mark and the separator or end.
+    const long codeEnd = sep >= 0 ? sep : end;
+    std::vector<const Char*> code;
+    int depth = 0;
+    for (long i = begin + 1; i < codeEnd; ++i) {
+        const Char& c = chars[size_t(i)];
+        if (c.kind == kFieldBegin)
+            ++depth;
+        else if (c.kind == kFieldEnd)
+            --depth;
+        else if (depth == 0 && c.kind == kText)
+            code.push_back(&c);
     }
+    size_t p = 0;
+    while (p < code.size() && code[p]->ch == ' ')
+        ++p;
+    std::string word;
+    while (p < code.size() && code[p]->ch != ' ')
+        word += code[p++]->ch;
+    if (!IsQuoteWord(word))
+        return;
+    while (p < code.size() && code[p]->ch == ' ')
+        ++p;
+    std::vector<Char> result;
+    if (p < code.size() && code[p]->ch == '"') {
+        for (++p; p < code.size() && code[p]->ch != '"'; ++p) {
+            if (code[p]->ch == '\\' && p + 1 < code.size())
+                ++p;
+            Char c = *code[p];
+            c.data.clear();
+            result.push_back(c);
+        }
+    } else {
+        for (; p < code.size(); ++p)
+            result.push_back(*code[p]);
+    }
+    // A result that is already the one computed stays as it is.
+    bool same = sep >= 0 && end - sep - 1 == long(result.size());
+    for (size_t i = 0; same && i < result.size(); ++i) {
+        const Char& present = chars[size_t(sep + 1) + i];
+        same = present.ch == result[i].ch && present.fmt == result[i].fmt && present.kind == kText;
+    }
+    if (same)
+        return;
+    if (sep < 0) {
+        Char mark;
+        mark.kind = kFieldSep;
+        mark.ch = kSepChar;
+        mark.fmt = chars[size_t(end)].fmt;
+        result.insert(result.begin(), mark);
+        Replace(story, end, end, result);
+    } else {
+        Replace(story, sep + 1, end, result);
+    }
+}
+
+void Document::UpdateFields()
+{
+    const Story& s = Cur();
+    const auto& chars = s.chars;
+    const long start = s.SelStart(), end = s.SelEnd();
+    // The fields open at the selection's start, then those that begin inside it.
+    std::vector<long> begins;
+    int open = chars.OpenFields(size_t(start));
+    for (long i = start - 1, closed = 0; i >= 0 && open > 0; --i) {
+        const CharKind kind = chars[size_t(i)].kind;
+        if (kind == kFieldEnd)
+            ++closed;
+        else if (kind == kFieldBegin && closed > 0)
+            --closed;
+        else if (kind == kFieldBegin) {
+            begins.push_back(i);
+            --open;
+        }
+    }
+    for (long i = start; i < end; ++i)
+        if (chars[size_t(i)].kind == kFieldBegin)
+            begins.push_back(i);
+    // From the last: a field's update moves only what follows its begin.
+    std::sort(begins.begin(), begins.end(), std::greater<>());
+    for (long begin : begins)
+        UpdateQuoteField(current, begin);
+}
+
+std::string Document::FieldDataInSelection() const
+{
+    const Story& s = Cur();
+    const long start = s.SelStart();
+    const long stop = std::min(std::max(s.SelEnd(), start + 1), s.Length());
+    for (long i = start; i < stop; ++i)
+        if (s.chars[size_t(i)].kind == kFieldBegin)
+            return s.chars[size_t(i)].data;
+    return std::string();
+}
+
+namespace {
+// The visible characters from a position on, read only as far as a match looks.
+class VisibleRun {
+public:
+    VisibleRun(const CharBuffer& chars, bool codesShown) : m_chars(chars), m_codesShown(codesShown) {}
+    void Start(long at)
+    {
+        m_at.clear();
+        m_next = at;
+    }
+    bool Has(size_t k)
+    {
+        while (m_at.size() <= k && m_next < long(m_chars.size())) {
+            if (m_chars.Visible(size_t(m_next), m_codesShown))
+                m_at.push_back(m_next);
+            ++m_next;
+        }
+        return m_at.size() > k;
+    }
+    char At(size_t k) const { return m_chars[size_t(m_at[k])].ch; }
+    long Position(size_t k) const { return m_at[k]; }
+
+private:
+    const CharBuffer& m_chars;
+    bool m_codesShown;
+    std::vector<long> m_at;
+    long m_next = 0;
+};
+
+// Word's wildcards, as far as the add-in uses them: \x literal, * any run (shortest), ? one
+// character, ( ) grouping. Answers the length matched at `at`, or -1.
+long MatchPattern(const std::string& pattern, size_t pi, VisibleRun& text, size_t at)
+{
+    size_t ti = at;
+    while (pi < pattern.size()) {
+        const char p = pattern[pi];
+        if (p == '(' || p == ')') {
+            ++pi;
+        } else if (p == '*') {
+            for (size_t n = ti;; ++n) {
+                const long rest = MatchPattern(pattern, pi + 1, text, n);
+                if (rest >= 0)
+                    return long(n - at) + rest;
+                if (!text.Has(n))
+                    return -1;
+            }
+        } else if (p == '?') {
+            if (!text.Has(ti))
+                return -1;
+            ++ti;
+            ++pi;
+        } else {
+            char literal = p;
+            if (p == '\\' && pi + 1 < pattern.size())
+                literal = pattern[++pi];
+            if (!text.Has(ti) || text.At(ti) != literal)
+                return -1;
+            ++ti;
+            ++pi;
+        }
+    }
+    return long(ti - at);
+}
+
+long MatchAt(const std::string& text, bool pattern, VisibleRun& run, size_t at)
+{
+    if (pattern)
+        return MatchPattern(text, 0, run, at);
+    for (size_t j = 0; j < text.size(); ++j)
+        if (!run.Has(at + j) || run.At(at + j) != text[j])
+            return -1;
+    return long(text.size());
+}
+}  // namespace
+
+bool Document::FindVisibleText(const std::string& text, bool pattern, bool backwards, long& from,
+                               long& to) const
+{
+    const Story& s = Cur();
+    const long selStart = s.SelStart(), selEnd = s.SelEnd();
+    VisibleRun run(s.chars, fieldCodesShown);
+    auto accept = [&](size_t at, long length) {
+        if (length <= 0)
+            return false;
+        from = run.Position(at);
+        to = run.Position(at + size_t(length) - 1) + 1;
+        return from != selStart || to != selEnd;
+    };
+    if (!backwards) {
+        // Matches that start at or after the selection's start, the first of them.
+        run.Start(selStart);
+        for (size_t k = 0; run.Has(k); ++k)
+            if (accept(k, MatchAt(text, pattern, run, k)))
+                return true;
+        return false;
+    }
+    // Matches that start before the selection's end, the last of them.
+    for (long p = std::min(selEnd, s.Length()) - 1; p >= 0; --p) {
+        if (!s.chars.Visible(size_t(p), fieldCodesShown))
+            continue;
+        run.Start(p);
+        if (accept(0, MatchAt(text, pattern, run, 0)))
+            return true;
+    }
+    return false;
+}
+
+bool Document::FindFieldCode(const std::string& word, bool backwards, long& from, long& to) const
+{
+    const Story& s = Cur();
+    const auto& chars = s.chars;
+    const long length = s.Length();
+    auto firstWord = [&](long begin, long bound) {
+        std::string out;
+        long i = begin + 1;
+        while (i < bound && chars[size_t(i)].kind == kText && chars[size_t(i)].ch == ' ')
+            ++i;
+        for (; i < bound && chars[size_t(i)].kind == kText && chars[size_t(i)].ch != ' '; ++i)
+            out += chars[size_t(i)].ch;
+        return std::pair(out, i);
+    };
+    auto matches = [&](long begin) {
+        auto [first, stop] = firstWord(begin, length);
+        long end = -1;
+        // The code ends at the field's end; only a field never closed ends on a character
+        // that the word could take.
+        if (stop == length) {
+            end = FieldEnd(current, begin);
+            first = firstWord(begin, end).first;
+        }
+        if (!word.empty() && _strnicmp(first.c_str(), word.c_str(), word.size()) != 0)
+            return false;
+        from = begin;
+        to = (end >= 0 ? end : FieldEnd(current, begin)) + 1;
+        return from != s.SelStart() || to != s.SelEnd();
+    };
+    if (!backwards) {
+        for (long i = s.SelStart(); i < length; ++i)
+            if (chars[size_t(i)].kind == kFieldBegin && matches(i))
+                return true;
+        return false;
+    }
+    for (long i = std::min(s.SelEnd(), length) - 1; i >= 0; --i)
+        if (chars[size_t(i)].kind == kFieldBegin && matches(i))
+            return true;
+    return false;
+}
+
+bool Document::Find(const std::string& text, bool pattern, bool backwards)
+{
+    long from = 0, to = 0;
+    bool found;
+    // ^d (or ^c) and a word: a field whose code starts with that word, the whole field.
+    if (text.size() >= 2 && text[0] == '^' && (text[1] == 'd' || text[1] == 'c')) {
+        std::string word = text.substr(2);
+        word.erase(0, word.find_first_not_of(' '));
+        found = FindFieldCode(word, backwards, from, to);
+    } else {
+        found = FindVisibleText(text, pattern, backwards, from, to);
+    }
+    if (found)
+        Select(from, to);
+    return found;
+}
+
+uint64_t Document::CharactersTouched() const
+{
+    uint64_t total = 0;
+    for (const Story& s : stories)
+        total += s.chars.Touched();
+    return total;
 }
 
 std::string Document::Render(int story) const
 {
     std::string out;
     const auto& chars = stories[story].chars;
-    const auto visible = Visibility(story);
     for (size_t i = 0; i < chars.size(); ++i) {
-        if (!visible[i])
+        if (!chars.Visible(i, fieldCodesShown))
             continue;
         switch (chars[i].kind) {
         case kFieldBegin: out += '{'; break;

@@ -1,10 +1,10 @@
-// Word's command interface, exported from the host's own image for the add-in to find.
+// Word's command interface, exported from the host's own image for the add-in to find. Word
+// declares it FAR PASCAL: __stdcall, exported under its plain name.
 #include "simword.h"
 
-extern "C" __declspec(dllexport) short __cdecl wdCommandDispatch(short id, short dlgOption,
-                                                                 short count,
-                                                                 simword::Operand* args,
-                                                                 simword::Operand* result)
+extern "C" short __stdcall wdCommandDispatch(short id, short dlgOption, short count,
+                                             simword::Operand* args, simword::Operand* result)
 {
     return simword::Host::Get().Dispatch(id, dlgOption, count, args, result);
 }
+__asm__(".section .drectve\n\t.ascii \" -export:wdCommandDispatch=wdCommandDispatch@20\"\n\t.text");

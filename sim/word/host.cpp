@@ -40,52 +40,6 @@ LoggedOperand Decode(const Operand& op, std::string& problem)
 }
 
 bool Fits(const std::string& text, int size) { return int(text.size()) + 1 <= size; }
-
-std::string FirstWordOfCode(const Document& doc, int story, const FieldSpan& f)
-{
-    const auto& chars = doc.stories[story].chars;
-    std::string word;
-    long i = f.begin + 1;
-    while (i < f.end && chars[i].kind == kText && chars[i].ch == ' ')
-        ++i;
-    for (; i < f.end && chars[i].kind == kText && chars[i].ch != ' '; ++i)
-        word += chars[i].ch;
-    return word;
-}
-
-// Word's wildcards, as far as the add-in uses them: \x literal, * any run (shortest), ? one
-// character, ( ) grouping. Answers the length matched at `at`, or -1.
-long MatchPattern(const std::string& pattern, size_t pi, const std::string& text, size_t at)
-{
-    size_t ti = at;
-    while (pi < pattern.size()) {
-        const char p = pattern[pi];
-        if (p == '(' || p == ')') {
-            ++pi;
-        } else if (p == '*') {
-            for (size_t n = ti; n <= text.size(); ++n) {
-                const long rest = MatchPattern(pattern, pi + 1, text, n);
-                if (rest >= 0)
-                    return long(n - at) + rest;
-            }
-            return -1;
-        } else if (p == '?') {
-            if (ti >= text.size())
-                return -1;
-            ++ti;
-            ++pi;
-        } else {
-            char literal = p;
-            if (p == '\\' && pi + 1 < pattern.size())
-                literal = pattern[++pi];
-            if (ti >= text.size() || text[ti] != literal)
-                return -1;
-            ++ti;
-            ++pi;
-        }
-    }
-    return long(ti - at);
-}
 }  // namespace
 
 Host& Host::Get()
@@ -195,7 +149,7 @@ short Host::Dispatch(short id, short option, short count, Operand* args, Operand
     if (onCall)
         onCall(call);
     for (Injection& inj : m_injections) {
-        if (inj.done || inj.id != call.id)
+        if (inj.done || (inj.id != kAnyCall && inj.id != call.id))
             continue;
         if (++inj.seen == inj.nth) {
             inj.done = true;
@@ -229,58 +183,7 @@ short Host::Find(short count, Operand* args, bool execute)
     }
     if (!execute)
         return 0;
-    findFound = false;
-    Story& s = doc.Cur();
-    const bool back = findFields[217] == 1;
-    const long selStart = s.SelStart(), selEnd = s.SelEnd();
-    std::vector<std::pair<long, long>> matches;  // raw [start, end) in story order
-    if (findText.size() >= 2 && findText[0] == '^' && (findText[1] == 'd' || findText[1] == 'c')) {
-        std::string word = findText.substr(2);
-        word.erase(0, word.find_first_not_of(' '));
-        for (const FieldSpan& f : doc.Fields(doc.current)) {
-            const std::string first = FirstWordOfCode(doc, doc.current, f);
-            if (word.empty() || _strnicmp(first.c_str(), word.c_str(), word.size()) == 0)
-                matches.push_back({f.begin, f.end + 1});
-        }
-        std::sort(matches.begin(), matches.end());
-    } else {
-        const auto visible = doc.Visibility(doc.current);
-        std::vector<long> raw;
-        std::string text;
-        for (long i = 0; i < s.Length(); ++i)
-            if (visible[i]) {
-                raw.push_back(i);
-                text += s.chars[i].ch;
-            }
-        const bool pattern = findFields[755] == 1;
-        for (size_t k = 0; k < text.size(); ++k) {
-            long length;
-            if (pattern) {
-                length = MatchPattern(findText, 0, text, k);
-            } else {
-                length = text.compare(k, findText.size(), findText) == 0 ? long(findText.size()) : -1;
-            }
-            if (length > 0)
-                matches.push_back({raw[k], raw[k + length - 1] + 1});
-        }
-    }
-    const std::pair<long, long> current{selStart, selEnd};
-    const std::pair<long, long>* found = nullptr;
-    if (back) {
-        for (auto it = matches.rbegin(); it != matches.rend() && !found; ++it)
-            if (it->first < selEnd && *it != current)
-                found = &*it;
-    } else {
-        for (const auto& m : matches)
-            if (m.first >= selStart && m != current) {
-                found = &m;
-                break;
-            }
-    }
-    if (found) {
-        findFound = true;
-        doc.Select(found->first, found->second);
-    }
+    findFound = doc.Find(findText, findFields[755] == 1, findFields[217] == 1);
     return 0;
 }
 
@@ -382,17 +285,8 @@ short Host::Run(short rawId, short option, short count, Operand* args, Operand* 
         return 0;
     }
     case 0x00A6: doc.InsertField(argZ(0)); return 0;
-    case 0x0020: return 0;
-    case 0x8155: {
-        std::string data;
-        long best = -1;
-        for (const FieldSpan& f : doc.Fields(doc.current))
-            if (f.begin >= s.SelStart() && f.begin < std::max(s.SelEnd(), s.SelStart() + 1) && best < 0) {
-                best = f.begin;
-                data = s.chars[f.begin].data;
-            }
-        return SetStringResult(result, data);
-    }
+    case 0x0020: doc.UpdateFields(); return 0;
+    case 0x8155: return SetStringResult(result, doc.FieldDataInSelection());
     case 0x806D:
         if (count == 0)
             return shortResult(boolean(doc.fieldCodesShown));
@@ -415,7 +309,8 @@ short Host::Run(short rawId, short option, short count, Operand* args, Operand* 
             Document inserted;
             if (!inserted.LoadRtf(text))
                 return 1078;
-            std::vector<Char> chars = inserted.stories[kMain].chars;
+            const CharBuffer& main = inserted.stories[kMain].chars;
+            std::vector<Char> chars(main.begin(), main.end());
             // The file's last paragraph mark closes the file, not a paragraph of the document.
             if (!chars.empty() && chars.back().kind == kText && chars.back().ch == '\r')
                 chars.pop_back();

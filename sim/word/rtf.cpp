@@ -237,7 +237,10 @@ private:
         c.kind = kind;
         c.ch = ch;
         c.fmt = state.fmt;
-        m_doc.stories[state.story].chars.push_back(c);
+        auto& chars = m_doc.stories[state.story].chars;
+        if (kind == kFieldBegin)
+            m_lastBegin[state.story] = long(chars.size());
+        chars.push_back(c);
     }
 
     void EndGroup(State& state)
@@ -249,11 +252,8 @@ private:
             auto value = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
             for (size_t i = 0; i + 1 < m_collect.size(); i += 2)
                 bytes += char(value(m_collect[i]) << 4 | value(m_collect[i + 1]));
-            for (size_t i = chars.size(); i-- > 0;)
-                if (chars[i].kind == kFieldBegin) {
-                    chars[i].data = bytes;
-                    break;
-                }
+            if (m_lastBegin[state.story] >= 0)
+                chars.At(size_t(m_lastBegin[state.story])).data = bytes;
             break;
         }
         case dBkmkStart:
@@ -377,6 +377,7 @@ private:
     std::string m_collect;
     std::vector<std::string> m_docvarParts;
     std::map<int, std::string> m_fontNames;
+    long m_lastBegin[kStoryCount] = {-1, -1, -1, -1, -1};  // the field the data belongs to
 };
 
 }  // namespace

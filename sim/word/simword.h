@@ -5,7 +5,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <compare>
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,10 +83,89 @@ struct Char {
     std::string data;  // field data, on a field's begin mark
 };
 
+// A story's characters as a gap buffer: the characters before the gap in order, those after
+// it in reverse, so that an edit costs what it changes plus the distance from the previous
+// edit. Each character also carries the fields open after it (interned, so that equal nestings
+// compare equal), which makes its visibility a local question; an edit recomputes that only as
+// far as the nesting it changed reaches. Every character read, written or moved is counted.
+class CharBuffer {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = Char;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Char*;
+        using reference = const Char&;
+        const_iterator() = default;
+        const_iterator(const CharBuffer* buffer, size_t at) : m_buffer(buffer), m_at(at) {}
+        reference operator*() const { return (*m_buffer)[m_at]; }
+        pointer operator->() const { return &(*m_buffer)[m_at]; }
+        reference operator[](difference_type n) const { return (*m_buffer)[size_t(difference_type(m_at) + n)]; }
+        const_iterator& operator++() { ++m_at; return *this; }
+        const_iterator operator++(int) { auto old = *this; ++m_at; return old; }
+        const_iterator& operator--() { --m_at; return *this; }
+        const_iterator operator--(int) { auto old = *this; --m_at; return old; }
+        const_iterator& operator+=(difference_type n) { m_at = size_t(difference_type(m_at) + n); return *this; }
+        const_iterator& operator-=(difference_type n) { return *this += -n; }
+        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+        friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+        friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b)
+        {
+            return difference_type(a.m_at) - difference_type(b.m_at);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_at == b.m_at; }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.m_at <=> b.m_at; }
+
+    private:
+        const CharBuffer* m_buffer = nullptr;
+        size_t m_at = 0;
+    };
+
+    size_t size() const { return m_front.size() + m_back.size(); }
+    bool empty() const { return size() == 0; }
+    const Char& operator[](size_t i) const { return CellAt(i).c; }
+    const Char& back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+    // A character to change in place: its format or data, never its kind.
+    Char& At(size_t i) { return const_cast<Cell&>(CellAt(i)).c; }
+
+    void push_back(const Char& c) { Replace(size(), size(), &c, 1); }
+    void clear() { m_front.clear(); m_back.clear(); }
+    // Replaces [from, to) with n characters.
+    void Replace(size_t from, size_t to, const Char* with, size_t n);
+
+    // Whether character i shows, with field codes shown or not.
+    bool Visible(size_t i, bool codesShown) const;
+    // The number of fields open at a position (begun before it, not ended before it).
+    int OpenFields(size_t pos) const;
+
+    // Characters read, written or moved so far: the buffer's work.
+    uint64_t Touched() const { return m_touched; }
+
+private:
+    struct Cell {
+        Char c;
+        uint32_t fields;  // the fields open after this character
+    };
+    std::vector<Cell> m_front, m_back;
+    mutable uint64_t m_touched = 0;
+
+    const Cell& CellAt(size_t i) const
+    {
+        ++m_touched;
+        return i < m_front.size() ? m_front[i] : m_back[m_back.size() - 1 - (i - m_front.size())];
+    }
+    uint32_t FieldsBefore(size_t pos) const { return pos == 0 ? 0 : CellAt(pos - 1).fields; }
+    void MoveGap(size_t pos);
+};
+
 enum StoryId { kMain = 0, kFootnotes = 1, kEndnotes = 2, kHeader = 3, kFooter = 4, kStoryCount };
 
 struct Story {
-    std::vector<Char> chars;
+    CharBuffer chars;
     long anchor = 0, active = 0;
     long SelStart() const { return anchor < active ? anchor : active; }
     long SelEnd() const { return anchor < active ? active : anchor; }
@@ -127,13 +210,22 @@ public:
     void ApplyFormat(const std::function<void(Format&)>& change);
     Format FormatAtInsertion() const;
 
-    // Visible characters as positions of the current story, with field codes as now shown.
+    // Whole-story views for fixtures and printing: which characters show, and every field.
     std::vector<bool> Visibility(int story) const;
     std::vector<FieldSpan> Fields(int story) const;
+    // The characters of [from, to) that show.
     std::string VisibleText(int story, long from, long to) const;
 
-    // QUOTE fields show the quoted text of their code.
-    void UpdateQuoteResults(int story);
+    // Finds from the selection of the current story (README: Find) and selects the match.
+    bool Find(const std::string& text, bool pattern, bool backwards);
+    // The data of the first field that begins in the selection (or at the insertion point).
+    std::string FieldDataInSelection() const;
+    // Updates the fields that contain the selection or begin in it: QUOTE fields show the
+    // quoted text of their code.
+    void UpdateFields();
+
+    // Characters the document has read, written or moved: its work, for cost checks.
+    uint64_t CharactersTouched() const;
 
     // Plain text of a story, fields shown as their results ({code} when codes are shown).
     std::string Render(int story) const;
@@ -151,6 +243,17 @@ public:
 
     int CompareBookmarks(const std::string& first, const std::string& second) const;
     bool GetBookmark(const std::string& name, Bookmark& out) const;
+
+private:
+    // The end mark of the field that begins at `begin` (the story's last character for a
+    // field never closed), the begin mark of the field an end mark closes (-1 for a stray
+    // end), and a field's own separator (-1 without one).
+    long FieldEnd(int story, long begin) const;
+    long FieldBegin(int story, long end) const;
+    long FieldSeparator(int story, long begin, long end) const;
+    bool FindFieldCode(const std::string& word, bool backwards, long& from, long& to) const;
+    bool FindVisibleText(const std::string& text, bool pattern, bool backwards, long& from, long& to) const;
+    void UpdateQuoteField(int story, long begin);
 };
 
 // The Word process: windows, document, settings, call log, faults.
@@ -165,7 +268,9 @@ public:
 
     short Dispatch(short id, short option, short count, Operand* args, Operand* result);
 
-    // Answers `error` at the nth call (1-based) of `id` from now on.
+    // Answers `error` at the nth call (1-based) of `id` from now on; with kAnyCall, at the nth
+    // checked call whatever its id.
+    static constexpr int kAnyCall = -1;
     void Inject(int id, int nth, short error);
     std::vector<LoggedCall> log;
     std::vector<std::string> violations;
@@ -203,6 +308,11 @@ public:
     // Called for each call before it runs (tests use it to act in the middle of a command).
     std::function<void(const LoggedCall&)> onCall;
 
+    // Calls an entry of the add-in as Word does (__stdcall, each argument 32 bits wide) and
+    // answers its result (EAX). A callee that does not remove exactly its arguments is a
+    // violation; the stack is put right either way.
+    long CallAddin(FARPROC entry, const char* name, std::initializer_list<long> args);
+
     // The Application object handed out by wdGetApplicationObject; live objects are counted.
     IUnknown* ApplicationObject();
     int liveAutomationObjects = 0;
@@ -222,6 +332,28 @@ private:
     short Run(short id, short option, short count, Operand* args, Operand* result);
     short SetStringResult(Operand* result, const std::string& text);
     short Find(short count, Operand* args, bool execute);
+};
+
+// The add-in library as Word holds it: loaded, started with wdAutoOpen, its commands run by
+// export name; every call goes through Host::CallAddin.
+class AddinLibrary {
+public:
+    AddinLibrary() = default;
+    ~AddinLibrary() { Unload(); }
+    AddinLibrary(const AddinLibrary&) = delete;
+    AddinLibrary& operator=(const AddinLibrary&) = delete;
+
+    bool Load(const std::string& path);
+    // wdAutoRemove, then the library is freed.
+    void Unload();
+    // wdAutoOpen's answer (1: ready); 0 without the export.
+    short Open(short documentId);
+    // FALSE when the library has no such export.
+    bool Run(const char* command);
+    HMODULE Module() const { return m_module; }
+
+private:
+    HMODULE m_module = nullptr;
 };
 
 // The catalogue: whether a call's shape (and the values it fixes) is one the add-in may send

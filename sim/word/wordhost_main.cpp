@@ -8,8 +8,10 @@
 //     --no-app            wdGetApplicationObject answers null
 //     --no-document-window, --macro-window   Word's state for the commands' preconditions
 //     --answers FILE      lines "text => button": a dialog or message box whose caption or
-//                         text contains `text` is answered with the button (OK, Cancel, Yes,
-//                         No or a control id); other boxes are cancelled and reported
+//                         text, as shown, contains `text` is answered with the button (OK,
+//                         Cancel, Yes, No or a control id); a modeless window (a progress
+//                         window) no answer names is left alone; other boxes are cancelled
+//                         and reported
 //     --select START:END  the selection before the first command
 //     --save PATH         save the document as RTF after the commands
 //     --print             print the document's text (fields as results) after the commands
@@ -32,7 +34,10 @@ struct Answer {
 };
 std::vector<Answer> g_answers;
 HHOOK g_hook = nullptr;
-HWND g_lastBox = nullptr;
+// Dialogs activated and not yet answered or let be; looked at once they are shown.
+std::vector<HWND> g_pending;
+std::vector<HWND> g_seen;
+UINT_PTR g_timer = 0;
 
 int ButtonOf(const std::string& name)
 {
@@ -47,36 +52,87 @@ BOOL CALLBACK CollectText(HWND child, LPARAM param)
 {
     char cls[16] = {}, text[1024] = {};
     GetClassNameA(child, cls, sizeof cls);
-    if (_stricmp(cls, "Static") == 0) {
+    if (_stricmp(cls, "Static") == 0 && IsWindowVisible(child)) {
         GetWindowTextA(child, text, sizeof text);
         *reinterpret_cast<std::string*>(param) += std::string(text) + "\n";
     }
     return TRUE;
 }
 
+bool Contains(const std::vector<HWND>& list, HWND box)
+{
+    for (HWND h : list)
+        if (h == box)
+            return true;
+    return false;
+}
+
+// A shown dialog, by the caption and texts the user sees: the answer that names it, else a
+// modeless window (its owner still enabled: a progress window) is left alone and any other
+// box cancelled.
+void AnswerShown(HWND box)
+{
+    char caption[256] = {};
+    GetWindowTextA(box, caption, sizeof caption);
+    std::string text;
+    EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&text));
+    int button = 0;
+    for (const Answer& a : g_answers)
+        if (strstr(caption, a.text.c_str()) || text.find(a.text) != std::string::npos) {
+            button = a.button;
+            break;
+        }
+    fprintf(stderr, "dialog \"%s\": %s", caption, text.c_str());
+    if (!button) {
+        HWND owner = GetWindow(box, GW_OWNER);
+        if (owner && IsWindowEnabled(owner)) {
+            fprintf(stderr, "  (modeless: left alone)\n");
+            return;
+        }
+        fprintf(stderr, "  (no answer: cancelled)\n");
+        button = IDCANCEL;
+    }
+    PostMessageA(box, WM_COMMAND, WPARAM(button), 0);
+}
+
+void CALLBACK LookAtPending(HWND, UINT, UINT_PTR, DWORD)
+{
+    std::vector<HWND> still;
+    for (HWND box : g_pending) {
+        if (!IsWindow(box))
+            continue;
+        if (!IsWindowVisible(box)) {
+            still.push_back(box);
+            continue;
+        }
+        g_seen.push_back(box);
+        AnswerShown(box);
+    }
+    g_pending.swap(still);
+    if (g_pending.empty() && g_timer) {
+        KillTimer(nullptr, g_timer);
+        g_timer = 0;
+    }
+}
+
 LRESULT CALLBACK AnswerHook(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HCBT_ACTIVATE) {
+    if (code == HCBT_DESTROYWND) {
+        HWND gone = reinterpret_cast<HWND>(wParam);
+        for (std::vector<HWND>* list : {&g_pending, &g_seen})
+            for (size_t i = list->size(); i-- > 0;)
+                if ((*list)[i] == gone)
+                    list->erase(list->begin() + long(i));
+    } else if (code == HCBT_ACTIVATE) {
+        // At activation a property sheet has not set its title yet: the box is looked at from
+        // the message loop, once it is shown.
         HWND box = reinterpret_cast<HWND>(wParam);
-        char cls[16] = {}, caption[256] = {};
+        char cls[16] = {};
         GetClassNameA(box, cls, sizeof cls);
-        if (strcmp(cls, "#32770") == 0 && box != g_lastBox) {
-            g_lastBox = box;
-            GetWindowTextA(box, caption, sizeof caption);
-            std::string text;
-            EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&text));
-            int button = 0;
-            for (const Answer& a : g_answers)
-                if (strstr(caption, a.text.c_str()) || text.find(a.text) != std::string::npos) {
-                    button = a.button;
-                    break;
-                }
-            fprintf(stderr, "dialog \"%s\": %s", caption, text.c_str());
-            if (!button) {
-                fprintf(stderr, "  (no answer: cancelled)\n");
-                button = IDCANCEL;
-            }
-            PostMessageA(box, WM_COMMAND, WPARAM(button), 0);
+        if (strcmp(cls, "#32770") == 0 && !Contains(g_seen, box) && !Contains(g_pending, box)) {
+            g_pending.push_back(box);
+            if (!g_timer)
+                g_timer = SetTimer(nullptr, 0, 10, LookAtPending);
         }
     }
     return CallNextHookEx(g_hook, code, wParam, lParam);
@@ -180,31 +236,25 @@ int main(int argc, char** argv)
         host.doc.Select(selStart, selEnd);
 
     g_hook = SetWindowsHookExA(WH_CBT, AnswerHook, nullptr, GetCurrentThreadId());
-    HMODULE module = LoadLibraryA(addin.c_str());
-    if (!module) {
+    simword::AddinLibrary library;
+    if (!library.Load(addin)) {
         fprintf(stderr, "cannot load %s (error %lu)\n", addin.c_str(), GetLastError());
         return 1;
     }
     int result = 0;
-    auto autoOpen = reinterpret_cast<short(__cdecl*)(short)>(GetProcAddress(module, "wdAutoOpen"));
-    if (!autoOpen || autoOpen(0) != 1) {
+    if (library.Open(0) != 1) {
         fprintf(stderr, "wdAutoOpen failed\n");
         result = 1;
     }
     for (const std::string& command : commands) {
         if (result)
             break;
-        auto run = reinterpret_cast<void(__cdecl*)()>(GetProcAddress(module, command.c_str()));
-        if (!run) {
+        if (!library.Run(command.c_str())) {
             fprintf(stderr, "the add-in has no command %s\n", command.c_str());
             result = 1;
-            break;
         }
-        run();
     }
-    if (auto autoRemove = reinterpret_cast<void(__cdecl*)()>(GetProcAddress(module, "wdAutoRemove")))
-        autoRemove();
-    FreeLibrary(module);
+    library.Unload();
     UnhookWindowsHookEx(g_hook);
 
     if (showLog)

@@ -2,19 +2,15 @@
 // exports, the guard and Find Next / Previous Unlinked Citation end to end.
 #include "word_fixture.h"
 
+#include "addinsession.h"
 #include "dialogdriver.h"
 #include "regfixture.h"
-#include "winepath.h"
 
 #include <memory>
 
 #include <string>
 
 namespace {
-using lq5test::WinePath;
-
-using AutoOpen = short(__cdecl*)(short);
-using Command = void(__cdecl*)();
 
 class Addin : public WordTest {
 protected:
@@ -23,38 +19,37 @@ protected:
         // The library reads and writes the profile at load and unload: leave it as found.
         s_registry = new lq5test::RegistrySnapshot(lq5test::kProfileKey);
         lq5test::DeleteRegSection("Quillset");
-        s_module = LoadLibraryA(WinePath(LQ5WD32_PATH).c_str());
+        s_session = new wordtest::AddinSession;
+        s_loaded = s_session->Load();
     }
     static void TearDownTestSuite()
     {
-        if (s_module)
-            FreeLibrary(s_module);
+        delete s_session;
         delete s_registry;
     }
     void SetUp() override
     {
         WordTest::SetUp();
-        ASSERT_NE(s_module, nullptr) << "LoadLibrary failed";
+        ASSERT_TRUE(s_loaded) << "LoadLibrary failed";
     }
-    template <class F>
-    F Export(const char* name) const
-    {
-        return reinterpret_cast<F>(GetProcAddress(s_module, name));
-    }
-    short Open() { return Export<AutoOpen>("wdAutoOpen")(3); }
+    short Open() { return s_session->Open(3); }
+    void Run(const char* command) { s_session->Run(command); }
     std::string Selected() const
     {
         const auto& s = host.doc.Cur();
         return host.doc.VisibleText(host.doc.current, s.SelStart(), s.SelEnd());
     }
-    static HMODULE s_module;
+    static HMODULE Module() { return s_session->Module(); }
+    static wordtest::AddinSession* s_session;
+    static bool s_loaded;
     static lq5test::RegistrySnapshot* s_registry;
     lq5test::DialogDriver driver;
 };
-HMODULE Addin::s_module = nullptr;
+wordtest::AddinSession* Addin::s_session = nullptr;
+bool Addin::s_loaded = false;
 lq5test::RegistrySnapshot* Addin::s_registry = nullptr;
 
-// Every command Word may learn, in the order of registration, with its ordinal and description.
+// The commands Word learns, in the order of registration, with their ordinals and descriptions.
 struct CommandRow {
     const char* name;
     int ordinal;
@@ -77,29 +72,29 @@ const CommandRow kCommands[] = {
 
 TEST_F(Addin, ExportsByNameAndOrdinal)
 {
-    // The entry points and the commands built so far; the others join as their bodies land.
-    for (const char* name : {"wdAutoOpen", "wdAutoRemove", "LQ5FindPreviousUnlinkedCitation",
-                             "LQ5FindNextUnlinkedCitation", "LQ5Help"})
-        EXPECT_NE(GetProcAddress(s_module, name), nullptr) << name;
-    EXPECT_EQ(GetProcAddress(s_module, MAKEINTRESOURCEA(2)), GetProcAddress(s_module, "wdAutoOpen"));
-    EXPECT_EQ(GetProcAddress(s_module, MAKEINTRESOURCEA(3)), GetProcAddress(s_module, "wdAutoRemove"));
-    EXPECT_EQ(GetProcAddress(s_module, MAKEINTRESOURCEA(1)), nullptr) << "there is no ordinal 1";
-    for (const CommandRow& row : kCommands)
-        if (FARPROC byName = GetProcAddress(s_module, row.name))
-            EXPECT_EQ(GetProcAddress(s_module, MAKEINTRESOURCEA(row.ordinal)), byName) << row.name;
+    const HMODULE module = Module();
+    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(2)), GetProcAddress(module, "wdAutoOpen"));
+    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(3)), GetProcAddress(module, "wdAutoRemove"));
+    EXPECT_NE(GetProcAddress(module, "wdAutoOpen"), nullptr);
+    EXPECT_NE(GetProcAddress(module, "wdAutoRemove"), nullptr);
+    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(1)), nullptr) << "there is no ordinal 1";
+    for (const CommandRow& row : kCommands) {
+        const FARPROC byName = GetProcAddress(module, row.name);
+        EXPECT_NE(byName, nullptr) << row.name;
+        EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(row.ordinal)), byName) << row.name;
+    }
+    // Only the plain names: Word looks for nothing else.
+    EXPECT_EQ(GetProcAddress(module, "wdAutoOpen@4"), nullptr);
+    EXPECT_EQ(GetProcAddress(module, "LQ5Help@0"), nullptr);
 }
 
-TEST_F(Addin, AutoOpenRegistersItsCommandsInOrder)
+TEST_F(Addin, AutoOpenRegistersEveryCommandInOrder)
 {
     EXPECT_EQ(Open(), 1);
-    std::vector<const CommandRow*> exported;
-    for (const CommandRow& row : kCommands)
-        if (GetProcAddress(s_module, row.name))
-            exported.push_back(&row);
-    ASSERT_EQ(host.registrations.size(), exported.size());
-    for (size_t i = 0; i < exported.size(); ++i) {
-        EXPECT_EQ(host.registrations[i].name, exported[i]->name);
-        EXPECT_EQ(host.registrations[i].description, exported[i]->description);
+    ASSERT_EQ(host.registrations.size(), std::size(kCommands));
+    for (size_t i = 0; i < std::size(kCommands); ++i) {
+        EXPECT_EQ(host.registrations[i].name, kCommands[i].name);
+        EXPECT_EQ(host.registrations[i].description, kCommands[i].description);
         EXPECT_EQ(host.registrations[i].documentId, 3);
     }
 }
@@ -127,7 +122,7 @@ TEST_P(AddinWords, FieldWordsFollowVersionAndLanguage)
     host.languageName = GetParam().language;
     ASSERT_EQ(Open(), 1);
     doc().SetText(simword::kMain, "x [a] y\n");
-    Export<Command>("LQ5FindNextUnlinkedCitation")();
+    Run("LQ5FindNextUnlinkedCitation");
     EXPECT_EQ(Selected(), "[a]");
     // The inside-field test searches for any field with the field find text.
     bool seen = false;
@@ -151,7 +146,7 @@ TEST_F(Addin, GuardRefusesWithoutADocumentWindow)
     host.documentWindowActive = false;
     driver.Expect(lq5test::Box(22007).Owner(host.mainWindow).Press(IDOK));
     Mark();
-    Export<Command>("LQ5FindNextUnlinkedCitation")();
+    Run("LQ5FindNextUnlinkedCitation");
     const auto calls = CallsSinceMark();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls[0], "803E/0 ->1()");
@@ -160,7 +155,7 @@ TEST_F(Addin, GuardRefusesWithoutADocumentWindow)
     host.documentWindowActive = true;
     host.macroWindowActive = true;
     driver.Expect(lq5test::Box(22006).Press(IDOK));
-    Export<Command>("LQ5FindPreviousUnlinkedCitation")();
+    Run("LQ5FindPreviousUnlinkedCitation");
     EXPECT_TRUE(driver.AllSeen());
 }
 
@@ -168,24 +163,23 @@ TEST_F(Addin, SecondStartDuringACommandOnlyBeeps)
 {
     ASSERT_EQ(Open(), 1);
     doc().SetText(simword::kMain, "x [a] y [b]\n");
-    auto next = Export<Command>("LQ5FindNextUnlinkedCitation");
-    static Command s_next;
+    static wordtest::AddinSession* s_word;
     static int s_nested;
     static size_t s_callsInside;
-    s_next = next;
+    s_word = s_session;
     s_nested = 0;
     host.onCall = [](const simword::LoggedCall& call) {
         if (call.id == 0x8111 && s_nested++ == 0) {
             const size_t before = simword::Host::Get().log.size();
-            s_next();  // Word runs a second command while the first pumps messages
+            s_word->Run("LQ5FindNextUnlinkedCitation");  // Word runs a second command meanwhile
             s_callsInside = simword::Host::Get().log.size() - before;
         }
     };
-    next();
+    Run("LQ5FindNextUnlinkedCitation");
     host.onCall = nullptr;
     EXPECT_EQ(s_callsInside, 0u);
     EXPECT_EQ(Selected(), "[a]") << "the running command was not disturbed";
-    next();
+    Run("LQ5FindNextUnlinkedCitation");
     EXPECT_EQ(Selected(), "[b]") << "the counter is back to 0";
 }
 
@@ -198,14 +192,12 @@ TEST_F(Addin, FindUnlinkedEndToEndOverASavedDocument)
     doc().variables["LQRefListBookmark"] = "LQRefList_Paper";
     std::string error;
     ASSERT_TRUE(doc().LoadRtf(doc().SaveRtf(), &error)) << error;
-    auto next = Export<Command>("LQ5FindNextUnlinkedCitation");
-    auto previous = Export<Command>("LQ5FindPreviousUnlinkedCitation");
     for (const char* match : {"[Smith 1990]", "[Brown 2001]", "[Last]"}) {
-        next();
+        Run("LQ5FindNextUnlinkedCitation");
         EXPECT_EQ(Selected(), match);
     }
     for (const char* match : {"[Brown 2001]", "[Smith 1990]"}) {
-        previous();
+        Run("LQ5FindPreviousUnlinkedCitation");
         EXPECT_EQ(Selected(), match);
     }
     EXPECT_FALSE(doc().fieldCodesShown);
@@ -220,7 +212,7 @@ TEST_F(Addin, InjectedErrorIsReportedOnceAndSettingsComeBack)
     host.Inject(0x80D7, 1, 1313);
     host.Inject(0x806D, 3, 1314);  // the field-code restore fails too
     driver.Expect(lq5test::Box("Word API Error: ID = 1313.").Press(IDOK));
-    Export<Command>("LQ5FindNextUnlinkedCitation")();
+    Run("LQ5FindNextUnlinkedCitation");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(host.screenUpdating, -1);

@@ -9,6 +9,9 @@
 #include "wordfreeze.h"
 #include "afxwin.h"
 
+#include <new>
+#include <stdexcept>
+
 namespace {
 
 class Entry : public WordRegistryTest {
@@ -90,6 +93,30 @@ TEST_F(Entry, CommandErrorsAreReportedOnceAndGoNoFurther)
     RunWordCommand(FALSE, [] { theWordAPI.InsertText("x"); });
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(driver.MessageBoxes().size(), 2u);
+}
+
+// Nothing at all reaches Word: an exception that is not the framework's is reported once with
+// the framework's fallback text.
+TEST_F(Entry, ForeignExceptionsAreReportedOnceAndGoNoFurther)
+{
+    struct Case {
+        void (*command)();
+        const char* message;
+    };
+    const Case cases[] = {
+        {[] { throw std::runtime_error("lost"); }, "No error message is available."},
+        {[] { throw 42; }, "No error message is available."},
+        {[] { throw std::bad_alloc(); }, "Out of memory."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        driver.ClearShown();
+        driver.Expect(lq5test::Box(c.message).Press(IDOK));
+        RunWordCommand(FALSE, c.command);
+        EXPECT_TRUE(driver.AllSeen());
+        EXPECT_EQ(driver.MessageBoxes().size(), 1u);
+        EXPECT_EQ(GetWordCommandDepth(), 0);
+    }
 }
 
 const char kDocument[] =

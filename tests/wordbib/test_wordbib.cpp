@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "bibsetuppages.h"
-#include "progressdlg.h"
 #include "settings.h"
 #include "wordapi.h"
 #include "worddocvars.h"
-#include "wordbib.h"
 #include "wordfields.h"
 #include "wordfixture.h"
 
@@ -51,8 +49,6 @@ protected:
         WordTest::SetUp();
         if (HasFatalFailure())
             return;
-        for (int i = 0; i < theRecentDatabases.GetSize(); ++i)
-            theRecentDatabases[i].Empty();
         driver.OnDialog(kProgress, [](DialogHandle d) { d.KeepOpen(); });
     }
 
@@ -141,7 +137,7 @@ TEST_F(GenerateBibliography, CitationsAreFormattedInPlaceAndTheListGoesToTheEndO
     OpenDraft();
     StoreSetup("Author-Date.lqs", 2);
     ExpectSheetOk();
-    LQ5GenerateBibliography();
+    Run("LQ5GenerateBibliography");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_TRUE(driver.MessageBoxes().empty());
 
@@ -211,7 +207,7 @@ TEST_F(GenerateBibliography, CancelEmptyAndCitationlessDocumentsAreLeftAsTheyWer
         driver.Expect(Dialog(kSheet).Then([&](DialogHandle sheet) { c.cancel ? sheet.Cancel() : sheet.Ok(); }));
         if (!c.noMessage)
             driver.Expect(Box(22002).Press(IDOK));
-        LQ5GenerateBibliography();
+        Run("LQ5GenerateBibliography");
         EXPECT_TRUE(driver.AllSeen());
         EXPECT_EQ(WithoutSetup(doc().SaveRtf()), WithoutSetup(before));
         if (c.cancel)
@@ -230,14 +226,14 @@ TEST_F(GenerateBibliography, ASecondRunReplacesTheListWhereItStands)
     OpenDraft();
     StoreSetup("Numbered.lqs");
     ExpectSheetOk();
-    LQ5GenerateBibliography();
+    Run("LQ5GenerateBibliography");
     const std::string first = Text();
     ASSERT_EQ(Count(first, "Reference List"), 1) << first;
     // The user writes on after the list; the list stays where it was.
     doc().Select(doc().stories[simword::kMain].Length(), doc().stories[simword::kMain].Length());
     doc().InsertText("\rAppendix follows.");
     ExpectSheetOk();
-    LQ5GenerateBibliography();
+    Run("LQ5GenerateBibliography");
     EXPECT_TRUE(driver.AllSeen());
     const std::string second = Text();
     EXPECT_EQ(Count(second, "Reference List"), 1) << second;
@@ -254,7 +250,7 @@ TEST_F(GenerateBibliography, AnEmptyFileNameInsertsNothingButTheBookmarkIsAdded)
     StoreSetup("Numbered.lqs");
     m_manager->SetFault("Format.GetBibliography", "nullbstr");
     ExpectSheetOk();
-    LQ5GenerateBibliography();
+    Run("LQ5GenerateBibliography");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_TRUE(driver.MessageBoxes().empty());
     EXPECT_EQ(ReferenceList(), "");
@@ -291,7 +287,7 @@ TEST_F(GenerateBibliography, MovedDatabasesAreAskedForOncePerCommand)
             driver.Expect(Box(22019, {gone + "Sciences.lqd"}).Press(IDOK));
             driver.Expect(lq5test::FileDialog("Open Database").Then([&](DialogHandle d) { d.ChooseFile(sciences); }));
         }
-        LQ5GenerateBibliography();
+        Run("LQ5GenerateBibliography");
         EXPECT_TRUE(driver.AllSeen());
         EXPECT_EQ(driver.MessageBoxes().size(), c.stopAt == 0 ? 2u : 1u);
         driver.ClearShown();
@@ -306,8 +302,91 @@ TEST_F(GenerateBibliography, MovedDatabasesAreAskedForOncePerCommand)
                           0)
                     << citation.m_record.m_databasePath.c_str();
         EXPECT_NE(Text().find("(Turing 1950)"), std::string::npos) << Text();
-        EXPECT_EQ(theRecentDatabases[0].CompareNoCase(sciences.c_str()), 0) << theRecentDatabases[0].c_str();
-        EXPECT_EQ(theRecentDatabases[1].CompareNoCase(computing.c_str()), 0) << theRecentDatabases[1].c_str();
+        const std::vector<std::string> recent = RecentDatabasesAfterRestart();
+        ASSERT_GE(recent.size(), 2u);
+        EXPECT_EQ(lstrcmpiA(recent[0].c_str(), sciences.c_str()), 0) << recent[0];
+        EXPECT_EQ(lstrcmpiA(recent[1].c_str(), computing.c_str()), 0) << recent[1];
+    }
+}
+
+// Each call of the first rewrite failing in turn, in pass 2 and in the path fix of pass 1: the
+// citation stays as it was, nothing of its new form is left, and the error is shown once.
+TEST_F(GenerateBibliography, AFailedRewriteLeavesTheCitationAsItWasAndIsReportedOnce)
+{
+    const std::string gone = "Z:\\moved away\\";
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "path fix" : "pass 2");
+        auto open = [&] {
+            host.Reset();
+            OpenDraft("draft.rtf", moved ? gone : "");
+            StoreSetup("Author-Date.lqs");
+        };
+        // Up to the first rewrite: the sheet, and for the moved database its question.
+        auto dialogs = [&] {
+            ExpectSheetOk();
+            if (moved) {
+                driver.Expect(Box(22019, {gone + "Computing.lqd"}).Press(IDOK));
+                driver.Expect(lq5test::FileDialog("Open Database").Then([&](DialogHandle d) {
+                    d.ChooseFile(m_manager->Database("Computing.lqd"));
+                }));
+            }
+        };
+        open();
+        dialogs();
+        if (moved) {
+            driver.Expect(Box(22019, {gone + "Sciences.lqd"}).Press(IDOK));
+            driver.Expect(lq5test::FileDialog("Open Database").Then([&](DialogHandle d) {
+                d.ChooseFile(m_manager->Database("Sciences.lqd"));
+            }));
+        }
+        Run("LQ5GenerateBibliography");
+        ASSERT_TRUE(driver.AllSeen());
+        const std::vector<size_t> calls = wordtest::FirstRewriteCalls(host.log);
+        ASSERT_FALSE(calls.empty());
+        for (size_t k : calls) {
+            open();
+            const std::string before = wordtest::SavedContent(doc());
+            driver.ClearShown();
+            dialogs();
+            driver.Expect(Box(std::string("Word API Error: ID = 1000.")).Press(IDOK));
+            wordtest::FailCall(host, k, simword::errBadArgument);
+            Run("LQ5GenerateBibliography");
+            host.onCall = nullptr;
+            EXPECT_TRUE(driver.AllSeen()) << k;
+            EXPECT_EQ(driver.MessageBoxes().size(), moved ? 2u : 1u) << k;
+            EXPECT_EQ(wordtest::SavedContent(doc()), before) << k << ": " << Text();
+        }
+    }
+}
+
+// A list bookmark that holds citations (one that starts at the top, one a damaged variable
+// names) is not the reference list: the command says so and changes nothing.
+TEST_F(GenerateBibliography, AListBookmarkThatHoldsCitationsLeavesTheDocumentAsItWas)
+{
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named by the variable" : "from the top");
+        host.Reset();
+        OpenDraft();
+        StoreSetup("Author-Date.lqs");
+        const char* const name = named ? "Chapter" : "LQRefList";
+        if (named) {
+            const simword::FieldSpan second = doc().Fields(simword::kMain)[2];
+            doc().bookmarks[name] = {simword::kMain, second.begin - 1, second.end + 2};
+            doc().variables["LQRefListBookmark"] = name;
+        } else {
+            doc().bookmarks[name] = {simword::kMain, 0, 40};
+        }
+        const std::string before = wordtest::SavedContent(doc());
+        driver.ClearShown();
+        ExpectSheetOk();
+        driver.Expect(Box(22092, {name}).Press(IDOK));
+        Run("LQ5GenerateBibliography");
+        EXPECT_TRUE(driver.AllSeen());
+        EXPECT_EQ(driver.MessageBoxes().size(), 1u);
+        EXPECT_EQ(wordtest::SavedContent(doc()), before);
+        EXPECT_EQ(Count(m_manager->CallLog(), "Format.AddCitation"), 0);
+        EXPECT_EQ(host.screenUpdating, -1);
+        EXPECT_FALSE(doc().fieldCodesShown);
     }
 }
 
@@ -326,7 +405,7 @@ TEST_F(GenerateBibliography, AFolderIsNoDatabase)
     const std::string before = doc().SaveRtf();
     ExpectSheetOk();
     driver.Expect(Box(22019, {folder + "Computing.lqd"}).Buttons(MB_OKCANCEL).Press(IDCANCEL));
-    LQ5GenerateBibliography();
+    Run("LQ5GenerateBibliography");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(WithoutSetup(doc().SaveRtf()), WithoutSetup(before));
@@ -345,7 +424,7 @@ TEST_F(GenerateBibliography, StartedInAHeaderTheMainTextAndNotesAreWalked)
     StoreSetup("Author-Date.lqs");
     doc().current = simword::kHeader;
     ExpectSheetOk();
-    LQ5GenerateBibliography();
+    Run("LQ5GenerateBibliography");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_TRUE(driver.MessageBoxes().empty());
     EXPECT_NE(Text().find("(Turing 1950)"), std::string::npos) << Text();
@@ -357,26 +436,17 @@ TEST_F(GenerateBibliography, StartedInAHeaderTheMainTextAndNotesAreWalked)
 }
 
 // Citations only in footnotes: the main text is walked and nothing found there, then the
-// footnotes; the progress range counts main text, footnotes and endnotes twice.
+// footnotes.
 TEST_F(GenerateBibliography, CitationsOnlyInFootnotes)
 {
     doc().SetText(simword::kMain, "A text that cites in its notes.\n");
     doc().SetText(simword::kFootnotes, "See <<Computing.lqd#2>> and <<Computing.lqd#3>>.");
     MakeCitations();
     StoreSetup("Author-Date.lqs");
-    const long main = doc().stories[simword::kMain].Length();
-    const long notes = doc().stories[simword::kFootnotes].Length();
-    int maximum = -1;
-    host.onCall = [&](const simword::LoggedCall&) {
-        if (HWND hwnd = FindWindowA(nullptr, kProgress))
-            if (auto* progress = dynamic_cast<CProgressDlg*>(CWnd::FromHandlePermanent(hwnd)))
-                maximum = progress->m_nMaximum;
-    };
     ExpectSheetOk();
-    LQ5GenerateBibliography();
+    Run("LQ5GenerateBibliography");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_TRUE(driver.MessageBoxes().empty());
-    EXPECT_EQ(maximum, int(2 * (main + notes)));
     EXPECT_EQ(Text(simword::kFootnotes), "See (Turing 1950) and (Shannon 1948).");
     EXPECT_EQ(Text().rfind("A text that cites in its notes.\n\n\nReference List\n", 0), 0u) << Text();
 }
@@ -398,7 +468,7 @@ TEST_F(GenerateBibliography, AFailedCitationIsMadeVisibleBeforeTheErrorIsReporte
     m_manager->SetFault("Format.AddCitation", "dispexc");
     ExpectSheetOk();
     driver.Expect(lq5test::AnyBox().Press(IDOK));
-    LQ5GenerateBibliography();
+    Run("LQ5GenerateBibliography");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(Text().rfind("Machines may think {Computing #2}; information has a measure {Computing #3}.", 0), 0u)
@@ -430,7 +500,7 @@ TEST_F(GenerateBibliography, MoreCitationsInTheSecondPassEndTheCommand)
     };
     ExpectSheetOk();
     driver.Expect(Box(22018).Press(IDOK));
-    LQ5GenerateBibliography();
+    Run("LQ5GenerateBibliography");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_TRUE(pasted);
@@ -457,7 +527,7 @@ TEST_F(GenerateBibliography, StopKeepsWhatWasRewrittenAndLeavesTheList)
         }
     };
     ExpectSheetOk();
-    LQ5GenerateBibliography();
+    Run("LQ5GenerateBibliography");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_TRUE(driver.MessageBoxes().empty());
     EXPECT_TRUE(stopped);
@@ -501,11 +571,11 @@ TEST_F(GenerateBibliography, OldWordSavesANamedDocumentEveryHundredCitations)
     ASSERT_EQ(Citations().size(), 200u);
 
     host.versionText = "7.0";
-    IsWordAfter7 = FALSE;
+    ASSERT_EQ(addin.Open(), 1);  // as Word 7 starts the add-in
     doc().fileName = "C:\\Papers\\Long draft.doc";
     StoreSetup("Numbered.lqs");
     ExpectSheetOk();
-    LQ5GenerateBibliography();
+    Run("LQ5GenerateBibliography");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(host.saves, 2);
     EXPECT_EQ(Count(m_manager->CallLog(), "Format.GetFormattedCitation"), 200);

@@ -1,7 +1,6 @@
 #include "fixture.h"
 
 #include "matchingrecord.h"
-#include "settings.h"
 #include "wordapi.h"
 #include "wordfields.h"
 
@@ -12,9 +11,8 @@ namespace inserttest {
 void InsertTest::SetUp()
 {
     StartHost();
-    theLastSearch.SetLastSearch("", "", CMatchingRecordList());
-    theDefaultCitationFormat.Set(0);
     StartManager();
+    StartAddin();
 }
 
 std::vector<WrittenCitation> InsertTest::Written()
@@ -38,7 +36,7 @@ CCitation InsertTest::Expected(const CRecordKey& key, const char* text)
     CSearchDispatch search;
     EXPECT_TRUE(search.Initialize());
     CRecordKey record = key;
-    const CStyledText visible = search.FormatCitation(short(theDefaultCitationFormat.Get()), record, text);
+    const CStyledText visible = search.FormatCitation(short(m_citationFormat), record, text);
     const CStyledText plain = search.FormatCitation(0, record, text);
     return CCitation(visible, key, plain.Mid(1, plain.GetLength() - 2));
 }
@@ -72,51 +70,25 @@ void InsertTest::ResetManager()
                                       reinterpret_cast<const BYTE*>(VTS_NONE));
 }
 
+void InsertTest::ExpectLastSearch(const char* text, int records)
+{
+    m_manager->SetFault("Search.Search", "efail");
+    const std::string before = Saved();
+    driver.Expect(lq5test::Dialog(std::string("Insert Citation: Select Matching Record"))
+                      .Then([&](lq5test::DialogHandle d) {
+                          EXPECT_EQ(d.GetText(1017), text);
+                          EXPECT_EQ(d.GetText(1020), std::to_string(records) + " items in list");
+                          d.Cancel();
+                      }));
+    Run("LQ5RecallLastSearch");
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Saved(), before);
+    ResetManager();
+}
+
 std::string InsertTest::LargeDatabase() const
 {
     return SamplesFolder() + "databases\\large\\Generated.lqd";
-}
-
-void PressKey(HWND window, UINT vk, bool shift)
-{
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    const BYTE saved = keys[VK_SHIFT];
-    keys[VK_SHIFT] = shift ? 0x80 : 0;
-    SetKeyboardState(keys);
-    SendMessageA(window, WM_KEYDOWN, vk, 1);
-    SendMessageA(window, WM_KEYUP, vk, 0xC0000001);
-    keys[VK_SHIFT] = saved;
-    SetKeyboardState(keys);
-    Pump();
-}
-
-namespace {
-BOOL CALLBACK FindGridChild(HWND child, LPARAM param)
-{
-    char cls[16] = {};
-    GetClassNameA(child, cls, sizeof cls);
-    if (strcmp(cls, "CUG30") != 0)
-        return TRUE;
-    *reinterpret_cast<HWND*>(param) = child;
-    return FALSE;
-}
-}  // namespace
-
-HWND FindGrid(HWND dialog)
-{
-    HWND grid = nullptr;
-    EnumChildWindows(dialog, FindGridChild, reinterpret_cast<LPARAM>(&grid));
-    return grid;
-}
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
 }
 
 }  // namespace inserttest

@@ -33,25 +33,28 @@ protected:
 
     // Every citation of the main text in document order, decoded from its ADDIN field.
     std::vector<WrittenCitation> Written();
-    // The citation that the manager makes of the record for the text (the default citation
-    // format, the temporary text from format 0).
+    // The citation that the manager makes of the record for the text (m_citationFormat, the
+    // temporary text from format 0).
     CCitation Expected(const CRecordKey& key, const char* text);
+    // The default citation format the add-in was started with.
+    int m_citationFormat = 0;
     // Checks each written citation against the manager's, record by record: a version-2 archive
     // whose record, formatted text and temporary text are the manager's.
     void ExpectCitations(const std::vector<std::pair<CRecordKey, std::string>>& records);
 
     // No faults and no marked records in the manager.
     void ResetManager();
+    // Recall Last Search shows the stored search (its text and number of records) without
+    // searching again; the dialog is cancelled, the manager reset.
+    void ExpectLastSearch(const char* text, int records);
 
     CRecordKey Key(const char* database, long id) const { return CRecordKey(id, Database(database).c_str()); }
     // The database of 600 generated records (opened only when named).
     std::string LargeDatabase() const;
 };
 
-// Presses a key in a window with Shift held or not, as the keyboard would.
-void PressKey(HWND window, UINT vk, bool shift = false);
-// The record grid of a Select Matching Record dialog.
-HWND FindGrid(HWND dialog);
-void Pump();
+using wordtest::FindGrid;
+using wordtest::PressKey;
+using wordtest::Pump;
 
 }  // namespace inserttest

@@ -3,9 +3,7 @@
 // would answer them.
 #include "fixture.h"
 
-#include "matchingrecord.h"
-#include "settings.h"
-#include "wordinsert.h"
+#include "regfixture.h"
 
 #include <string>
 
@@ -43,14 +41,11 @@ TEST_P(BothServers, OneMatchIsInsertedAtOnceInPlaceOfTheSelectionAndBecomesTheLa
 {
     SetText("As shown by Shannon, information has a measure.\n");
     Select("Shannon");
-    LQ5InsertCitation();
+    Run("LQ5InsertCitation");
     EXPECT_TRUE(driver.Shown().empty());
     EXPECT_EQ(Text(), "As shown by {Shannon, 1948 #3}, information has a measure.\n");
     ExpectCitations({{Key("Computing.lqd", 3), "Shannon"}});
-    EXPECT_STREQ(theLastSearch.m_text.c_str(), "Shannon");
-    EXPECT_STREQ(theLastSearch.m_database.c_str(), "");
-    ASSERT_EQ(theLastSearch.m_results.GetSize(), 1);
-    EXPECT_EQ(theLastSearch.m_results[0].m_key.m_recordId, 3);
+    ExpectLastSearch("Shannon", 1);
     // The insertion point stands after the citation, in the text.
     EXPECT_EQ(doc().Cur().SelStart(), doc().Cur().SelEnd());
     EXPECT_EQ(doc().Cur().chars[size_t(doc().Cur().SelStart())].ch, ',');
@@ -67,12 +62,11 @@ TEST_P(BothServers, SeveralMatchesAreOfferedAndTheChosenOnesInsertedInDisplayOrd
         PressKey(FindGrid(d.hwnd()), VK_DOWN, true);  // both rows
         d.Ok();
     }));
-    LQ5InsertCitation();
+    Run("LQ5InsertCitation");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "{Dijkstra, 1968 #5}{Dijkstra, 1959 #6} wrote on goto and on graphs.\n");
     ExpectCitations({{Key("Computing.lqd", 5), "Dijkstra"}, {Key("Computing.lqd", 6), "Dijkstra"}});
-    EXPECT_STREQ(theLastSearch.m_text.c_str(), "Dijkstra");
-    EXPECT_EQ(theLastSearch.m_results.GetSize(), 2);
+    ExpectLastSearch("Dijkstra", 2);
 }
 
 TEST_P(BothServers, MarkedRecordsAreInsertedTenWithoutAQuestion)
@@ -88,7 +82,7 @@ TEST_P(BothServers, MarkedRecordsAreInsertedTenWithoutAQuestion)
     m_manager->SetMarked(marked.c_str());
     // Should the progress window show (a slow run), it is left to itself.
     driver.OnDialog("Insert Marked Records", [](DialogHandle d) { d.KeepOpen(); });
-    LQ5InsertMarkedReferences();
+    Run("LQ5InsertMarkedReferences");
     for (const lq5test::BoxRecord& box : driver.MessageBoxes())
         ADD_FAILURE() << "message: " << box.text;
     ExpectCitations(expected);
@@ -111,12 +105,12 @@ TEST_F(Insert, ElevenMarkedRecordsAskFirst)
     m_manager->SetMarked(marked.c_str());
     const std::string before = Saved();
     driver.Expect(Box(question).Icon(MB_ICONQUESTION).Buttons(MB_YESNO).Press(IDNO));
-    LQ5InsertMarkedReferences();
+    Run("LQ5InsertMarkedReferences");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Saved(), before);
 
     driver.Expect(Box(question).Press(IDYES));
-    LQ5InsertMarkedReferences();
+    Run("LQ5InsertMarkedReferences");
     EXPECT_TRUE(driver.AllSeen());
     ExpectCitations(expected);
 }
@@ -131,7 +125,7 @@ TEST_F(Insert, AWordErrorWhileWritingKeepsTheCitationsBeforeIt)
     driver.OnDialog("Insert Marked Records", [](DialogHandle d) { d.KeepOpen(); });
     host.Inject(0x00A6, 3, 1000);  // the second citation's QUOTE field
     driver.Expect(Box("Word API Error: ID = 1000.").Press(IDOK));
-    LQ5InsertMarkedReferences();
+    Run("LQ5InsertMarkedReferences");
     EXPECT_TRUE(driver.AllSeen());
     ExpectCitations({{Key("Computing.lqd", 1), ""}});
     EXPECT_FALSE(doc().fieldCodesShown);
@@ -155,7 +149,7 @@ TEST_F(Insert, StopInTheProgressWindowSkipsTheRemainingMarkedRecords)
         SendMessageA(progress, WM_COMMAND, IDCANCEL, 0);
         stopped = true;
     };
-    LQ5InsertMarkedReferences();
+    Run("LQ5InsertMarkedReferences");
     host.onCall = nullptr;
     ASSERT_TRUE(stopped);
     ExpectCitations({{Key("Computing.lqd", 1), ""}});
@@ -167,7 +161,7 @@ TEST_F(Insert, NoMarkedRecordsSaySo)
     SetText("Marked: .\n");
     const std::string before = Saved();
     driver.Expect(Box(76).Press(IDOK));
-    LQ5InsertMarkedReferences();
+    Run("LQ5InsertMarkedReferences");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Saved(), before);
 }
@@ -182,7 +176,7 @@ TEST_F(Insert, NoMatchShowsTheMessageAndThenTheInsertCitationDialog)
         d.SetText(kIdentifyingText, "Codd");
         d.Ok();
     }));
-    LQ5InsertCitation();
+    Run("LQ5InsertCitation");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "See {Codd, 1970 #4} here.\n");
     ExpectCitations({{Key("Computing.lqd", 4), "Codd"}});
@@ -200,7 +194,7 @@ TEST_F(Insert, MoreThan500MatchesAreRefusedAndTheInsertCitationDialogAsksAgain)
         d.SetText(kIdentifyingText, "#42");
         d.Ok();
     }));
-    LQ5InsertCitation();
+    Run("LQ5InsertCitation");
     EXPECT_TRUE(driver.AllSeen());
     ASSERT_EQ(Written().size(), 1u) << Text();
     ExpectCitations({{CRecordKey(42, large.c_str()), "#42"}});
@@ -217,7 +211,7 @@ TEST_F(Insert, TermsAreSplitAtSemicolonsAndAnEmptyTermIsSearchedLikeAnyOther)
         d.SetText(kIdentifyingText, "Wirth");
         d.Ok();
     }));
-    LQ5InsertCitation();
+    Run("LQ5InsertCitation");
     EXPECT_TRUE(driver.AllSeen());
     ExpectCitations({{Key("Computing.lqd", 3), "Shannon"},
                      {Key("Computing.lqd", 37), "Wirth"},
@@ -250,7 +244,7 @@ TEST_F(Insert, CancelPartWayWritesNothing)
             EXPECT_EQ(d.GetText(kIdentifyingText), c.shownText);
             d.Cancel();
         }));
-        LQ5InsertCitation();
+        Run("LQ5InsertCitation");
         EXPECT_TRUE(driver.AllSeen());
         EXPECT_EQ(Saved(), before);
     }
@@ -260,7 +254,7 @@ TEST_F(Insert, AParagraphMarkAtTheEndOfTheSelectionStaysOutOfIt)
 {
     SetText("Codd\nNext paragraph.\n");
     SelectRange(0, 5);
-    LQ5InsertCitation();
+    Run("LQ5InsertCitation");
     EXPECT_EQ(Text(), "{Codd, 1970 #4}\nNext paragraph.\n");
 
     // A paragraph mark alone is no identifying text: the dialog asks for one.
@@ -271,7 +265,7 @@ TEST_F(Insert, AParagraphMarkAtTheEndOfTheSelectionStaysOutOfIt)
         EXPECT_EQ(d.GetText(kIdentifyingText), "");
         d.Cancel();
     }));
-    LQ5InsertCitation();
+    Run("LQ5InsertCitation");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Saved(), before);
 }
@@ -304,7 +298,7 @@ TEST_F(InsertWithRecentDatabase, NothingSelectedOpensTheDialogAndItsDatabaseBeco
         d.SetText(kIdentifyingText, "Darwin");
         d.Ok();
     }));
-    LQ5InsertCitation();
+    Run("LQ5InsertCitation");
     EXPECT_TRUE(driver.AllSeen());
     ExpectCitations({{Key("Sciences.lqd", 3), "Darwin"}});
     EXPECT_EQ(doc().variables["LQ4DatabaseDefault"], sciences);
@@ -313,13 +307,14 @@ TEST_F(InsertWithRecentDatabase, NothingSelectedOpensTheDialogAndItsDatabaseBeco
 
 TEST_F(Insert, TheDefaultCitationFormatGivesTheVisibleText)
 {
-    theDefaultCitationFormat.Set(1);
+    lq5test::SetRegDword("Quillset", "Default Citation Format", 1);
+    RestartAddin();
     SetText("Codd\n");
     Select("Codd");
-    LQ5InsertCitation();
+    Run("LQ5InsertCitation");
     EXPECT_EQ(Text(), "{#4}\n");
+    m_citationFormat = 1;
     ExpectCitations({{Key("Computing.lqd", 4), "Codd"}});
-    theDefaultCitationFormat.Set(0);
 }
 
 // ---- Recall Last Search
@@ -340,53 +335,50 @@ TEST_F(Recall, BeforeAnySearchTheNewestRecentSearchIsSearchedInTheDefaultDatabas
         PressKey(FindGrid(d.hwnd()), VK_DOWN);  // the second row, sorted by Ref ID: 17, 22, 45
         d.Ok();
     }));
-    LQ5RecallLastSearch();
+    Run("LQ5RecallLastSearch");
     EXPECT_TRUE(driver.AllSeen());
     ExpectCitations({{Key("Computing.lqd", 22), "Thompson"}});
-    EXPECT_STREQ(theLastSearch.m_text.c_str(), "Thompson");
-    EXPECT_EQ(theLastSearch.m_results.GetSize(), 3);
+    ExpectLastSearch("Thompson", 3);
 }
 
 TEST_F(Recall, AfterASearchTheStoredRecordsComeBackUnlessTheDefaultDatabaseChanged)
 {
     SetText("Hoare 1969 and .\n");
     Select("Hoare 1969");
-    LQ5InsertCitation();
+    Run("LQ5InsertCitation");
     ASSERT_EQ(Written().size(), 1u);
     const CRecordKey hoare = Key("Computing.lqd", 10);
 
-    // The stored search is shown again without searching: a search would fail here.
-    m_manager->SetFault("Search.Search", "efail");
-    driver.Expect(SelectRecordDialog().Then([](DialogHandle d) {
-        EXPECT_EQ(d.GetText(kIdentifyingText), "Hoare 1969");
-        EXPECT_EQ(d.GetText(kItemCount), "1 items in list");
-        d.Ok();
-    }));
-    LQ5RecallLastSearch();
-    EXPECT_TRUE(driver.AllSeen());
-    ExpectCitations({{hoare, "Hoare 1969"}, {hoare, "Hoare 1969"}});
-    ResetManager();
-
-    // Another default database: the newest recent search is searched there (made "Thompson"
-    // here, as the user's own search in a dialog would).
+    // Another default database: the newest recent search ("Thompson", as the user left it) is
+    // searched there.
     const std::string sciences = Database("Sciences.lqd");
     doc().variables["LQ4DatabaseDefault"] = sciences;
-    theRecentSearches.Add("Thompson");
     driver.Expect(SelectRecordDialog().Then([](DialogHandle d) {
         EXPECT_EQ(d.GetText(kIdentifyingText), "Thompson");
         EXPECT_EQ(d.GetText(kItemCount), "1 items in list");
         d.Ok();
     }));
-    LQ5RecallLastSearch();
+    Run("LQ5RecallLastSearch");
     EXPECT_TRUE(driver.AllSeen());
-    ExpectCitations({{hoare, "Hoare 1969"}, {hoare, "Hoare 1969"}, {Key("Sciences.lqd", 17), "Thompson"}});
-    EXPECT_STREQ(theLastSearch.m_database.c_str(), sciences.c_str());
-    EXPECT_STREQ(theLastSearch.m_text.c_str(), "Thompson");
+    const CRecordKey thompson = Key("Sciences.lqd", 17);
+    ExpectCitations({{hoare, "Hoare 1969"}, {thompson, "Thompson"}});
+
+    // The stored search is shown again without searching: a search would fail here.
+    m_manager->SetFault("Search.Search", "efail");
+    driver.Expect(SelectRecordDialog().Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(kIdentifyingText), "Thompson");
+        EXPECT_EQ(d.GetText(kItemCount), "1 items in list");
+        d.Ok();
+    }));
+    Run("LQ5RecallLastSearch");
+    EXPECT_TRUE(driver.AllSeen());
+    ExpectCitations({{hoare, "Hoare 1969"}, {thompson, "Thompson"}, {thompson, "Thompson"}});
+    ResetManager();
 
     // Cancel writes nothing.
     const std::string before = Saved();
     driver.Expect(SelectRecordDialog().Press(IDCANCEL));
-    LQ5RecallLastSearch();
+    Run("LQ5RecallLastSearch");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Saved(), before);
 }
@@ -401,7 +393,7 @@ TEST_F(Insert, RecallWithNothingToRecallShowsAnEmptyList)
         EXPECT_FALSE(d.IsEnabled(IDOK));
         d.Cancel();
     }));
-    LQ5RecallLastSearch();
+    Run("LQ5RecallLastSearch");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Saved(), before);
 }
@@ -411,11 +403,11 @@ TEST_F(Insert, RecallWithNothingToRecallShowsAnEmptyList)
 TEST_F(Insert, ASelectionOfMoreThan1024CharactersIsRefused)
 {
     SetText(std::string(1100, 'x') + "\n");
-    for (auto command : {&LQ5InsertCitation, &LQ5RecallLastSearch}) {
+    for (const char* command : {"LQ5InsertCitation", "LQ5RecallLastSearch"}) {
         SelectRange(0, 1025);
         const std::string before = Saved();
         driver.Expect(Box(22009).Press(IDOK));
-        command();
+        Run(command);
         EXPECT_TRUE(driver.AllSeen());
         EXPECT_EQ(Saved(), before);
     }
@@ -426,7 +418,7 @@ TEST_F(Insert, ASelectionOfMoreThan1024CharactersIsRefused)
         EXPECT_EQ(d.GetText(kIdentifyingText), std::string(1024, 'x'));
         d.Cancel();
     }));
-    LQ5InsertCitation();
+    Run("LQ5InsertCitation");
     EXPECT_TRUE(driver.AllSeen());
 }
 
@@ -434,11 +426,11 @@ TEST_F(Insert, ASelectionInTheReferenceListIsRefusedByEachCommand)
 {
     SetText("Body Codd.\n[[LQRefList: References\nCodd, E. F. (1970)\n]]");
     m_manager->SetMarked("Computing.lqd#4");
-    for (auto command : {&LQ5InsertCitation, &LQ5RecallLastSearch, &LQ5InsertMarkedReferences}) {
+    for (const char* command : {"LQ5InsertCitation", "LQ5RecallLastSearch", "LQ5InsertMarkedReferences"}) {
         Select("Codd", 1);
         const std::string before = Saved();
         driver.Expect(Box(22011).Press(IDOK));
-        command();
+        Run(command);
         EXPECT_TRUE(driver.AllSeen());
         EXPECT_EQ(Saved(), before);
     }
@@ -448,9 +440,9 @@ TEST_F(Insert, ASelectionInsideACitationIsRefusedByEachCommand)
 {
     SetText("See Codd and Shannon here.\n");
     Select("Codd");
-    LQ5InsertCitation();
+    Run("LQ5InsertCitation");
     Select("Shannon");
-    LQ5InsertCitation();
+    Run("LQ5InsertCitation");
     ASSERT_EQ(Written().size(), 2u);
     // Positions in the main text: the first citation's QUOTE field and what follows it.
     const simword::FieldSpan quote = doc().Fields(simword::kMain)[0];
@@ -468,12 +460,12 @@ TEST_F(Insert, ASelectionInsideACitationIsRefusedByEachCommand)
         {"selection from before the citation into it", quote.begin - 2, quote.sep + 2, true},
     };
     for (const Case& c : cases) {
-        for (auto command : {&LQ5InsertCitation, &LQ5RecallLastSearch, &LQ5InsertMarkedReferences}) {
+        for (const char* command : {"LQ5InsertCitation", "LQ5RecallLastSearch", "LQ5InsertMarkedReferences"}) {
             SCOPED_TRACE(c.what);
             SelectRange(c.start, c.end);
             const std::string before = Saved();
             driver.Expect(Box(22016).Press(IDOK));
-            command();
+            Run(command);
             EXPECT_TRUE(driver.AllSeen());
             EXPECT_EQ(Saved(), before);
             // The user's selection is as it was.
@@ -483,13 +475,13 @@ TEST_F(Insert, ASelectionInsideACitationIsRefusedByEachCommand)
     }
     // Right after a citation, or around a whole one, is outside: a citation goes in there.
     SelectRange(after, after);
-    LQ5InsertMarkedReferences();
+    Run("LQ5InsertMarkedReferences");
     ASSERT_EQ(Written().size(), 3u);
     EXPECT_EQ(Text(), "See {Codd, 1970 #4}{Codd, 1970 #4} and {Shannon, 1948 #3} here.\n");
     // "See " and the whole first citation, replaced by the marked record.
     SelectRange(0, doc().Fields(simword::kMain)[0].end + 1);
     driver.ClearShown();
-    LQ5InsertMarkedReferences();
+    Run("LQ5InsertMarkedReferences");
     EXPECT_TRUE(driver.Shown().empty());
     EXPECT_EQ(Text(), "{Codd, 1970 #4}{Codd, 1970 #4} and {Shannon, 1948 #3} here.\n");
     EXPECT_EQ(Written().size(), 3u);
@@ -508,7 +500,7 @@ TEST_F(Insert, AManagerThatCannotStartOrRefusesEndsTheCommand)
     };
     SetText("Codd\n");
     for (const Case& c : cases) {
-        for (auto command : {&LQ5InsertCitation, &LQ5RecallLastSearch, &LQ5InsertMarkedReferences}) {
+        for (const char* command : {"LQ5InsertCitation", "LQ5RecallLastSearch", "LQ5InsertMarkedReferences"}) {
             SCOPED_TRACE(std::string(c.member) + " " + c.kind);
             m_manager->SetMarked("Computing.lqd#4");
             Select("Codd");
@@ -517,7 +509,7 @@ TEST_F(Insert, AManagerThatCannotStartOrRefusesEndsTheCommand)
             driver.ClearShown();
             if (c.message)
                 driver.Expect(lq5test::AnyBox().Press(IDOK));
-            command();
+            Run(command);
             EXPECT_TRUE(driver.AllSeen());
             EXPECT_EQ(driver.Shown().size(), c.message ? 1u : 0u);
             EXPECT_EQ(Saved(), before);

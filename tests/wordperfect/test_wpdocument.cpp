@@ -254,14 +254,31 @@ TEST_F(Document, AUsersEditingCommandOnASelectionIsAdjustedFirst)
     EXPECT_EQ(doc().SelEnd(), 3u);
 }
 
-TEST_F(Document, RichTextFromAFileIsPastedThroughTheClipboard)
+// A temporary rich-text file holding `rtf`.
+std::string RtfFile(const char* rtf)
 {
     char folder[MAX_PATH], path[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);
     GetTempFileNameA(folder, "rtf", 0, path);
     FILE* f = fopen(path, "wb");
-    fputs("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Smith, J. (1990).\\par}", f);
+    fputs(rtf, f);
     fclose(f);
+    return path;
+}
+
+TEST_F(Document, RichTextHexEscapesArePastedAsTheirCharacters)
+{
+    const std::string path = RtfFile("{\\rtf1\\ansi\\ansicpg1252 \\'dcber die G\\'f6del\\'27s Satz\\par}");
+    doc().Load("");
+    theWPDocument.PasteRtfFile(path.c_str());
+    EXPECT_EQ(host.pastedRtf, "\xDC" "ber die G\xF6" "del's Satz\n");
+    DeleteFileA(path.c_str());
+}
+
+TEST_F(Document, RichTextFromAFileIsPastedThroughTheClipboard)
+{
+    const std::string spath = RtfFile("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Smith, J. (1990).\\par}");
+    const char* path = spath.c_str();
     doc().Load("ab");
     doc().pos = 2;
     theWPDocument.PasteRtfFile(path);

@@ -1,10 +1,12 @@
 // What the Word end-to-end tests share: the simulated Word as this process, the simulated
 // citation manager registered in it over the sample databases, the add-in's registry section
-// emptied, and the citations a command left read back from the document's ADDIN fields.
+// emptied, the built add-in library loaded and started for each test (a Word session), and the
+// citations a command left read back from the document's ADDIN fields.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include "addinsession.h"
 #include "citation.h"
 #include "dialogdriver.h"
 #include "regfixture.h"
@@ -24,6 +26,7 @@ protected:
     {
         StartHost();
         StartManager();
+        StartAddin();
     }
     void TearDown() override;
 
@@ -31,6 +34,19 @@ protected:
     void StartHost();
     // The manager session on m_server; a manager that cannot be started fails the test.
     void StartManager();
+    // Loads the add-in library and runs wdAutoOpen, after what the registry must hold at load.
+    void StartAddin() { addin.Start(); }
+    // A new Word session: the library unloaded and loaded again (what it keeps is read anew).
+    void RestartAddin()
+    {
+        addin.Stop();
+        addin.Start();
+    }
+    // The recent databases as the library writes them at unload: the session is ended, the list
+    // read from the registry (newest first) and a new session started.
+    std::vector<std::string> RecentDatabasesAfterRestart();
+    // Runs a command as Word does, by its export name.
+    void Run(const char* command) { addin.Run(command); }
 
     simword::Host& host = simword::Host::Get();
     simword::Document& doc() { return host.doc; }
@@ -43,6 +59,7 @@ protected:
     Server m_server;
     std::unique_ptr<ManagerSession> m_manager;
     lq5test::DialogDriver driver;
+    AddinSession addin;
 };
 
 // The folder tests/<area>/data/ as a Windows path.
@@ -53,5 +70,19 @@ std::vector<std::string> CitationFieldData(const simword::Document& doc, int sto
 std::vector<CCitation> ReadCitations(const simword::Document& doc, int story);
 // Selects the n-th (from 0) occurrence of the visible text in a story.
 void SelectShown(simword::Document& doc, int story, const std::string& text, int n = 0);
+
+// The positions in a command's call log of its first rewrite of an item: from the collapse
+// before the first field or text it writes to the deletion of the item that gives way, less
+// the character-format reads and sets of each styled run (one path, the same for every run).
+std::vector<size_t> FirstRewriteCalls(const std::vector<simword::LoggedCall>& log);
+// The k-th Word call from now (0-based) fails with `error`, without running.
+void FailCall(simword::Host& host, size_t k, short error);
+// What a document holds, as saved, without its variables (commands keep their settings there).
+std::string SavedContent(const simword::Document& doc);
+// Presses a key in a window with Shift held or not, as the keyboard would.
+void PressKey(HWND window, UINT vk, bool shift = false);
+// The record grid of a Select Matching Record dialog.
+HWND FindGrid(HWND dialog);
+void Pump();
 
 }  // namespace wordtest

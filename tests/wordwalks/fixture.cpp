@@ -7,8 +7,8 @@ namespace walktest {
 void WalkTest::SetUp()
 {
     StartHost();
-    theDefaultCitationFormat.Set(0);
     StartManager();
+    StartAddin();
 }
 
 void WalkTest::Open(const char* name)

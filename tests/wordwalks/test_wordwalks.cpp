@@ -8,13 +8,12 @@
 #include "scanrevertdlg.h"
 #include "settings.h"
 #include "wordapi.h"
-#include "wordrecover.h"
-#include "wordscan.h"
-#include "wordunformat.h"
-#include "wordwalk.h"
 #include "wordfields.h"
 #include "wordframes.h"
+#include "wordrecover.h"
+#include "wordwalk.h"
 
+#include <functional>
 #include <string>
 
 using lq5test::Box;
@@ -102,7 +101,7 @@ TEST_F(Walks, RevertAllTurnsEveryReadableCitationOfTheDocumentIntoDelimitedText)
     driver.Expect(RevertSetUp(0, "<", ">"));
     driver.Expect(Confirm(IDREVERT_ALL, "Turing, 1950 #2"));
     driver.Expect(EndMessage("document"));
-    LQ5RevertToOriginalText();
+    Run("LQ5RevertToOriginalText");
     EXPECT_TRUE(driver.AllSeen());
 
     std::string expected = kMainText;
@@ -115,8 +114,8 @@ TEST_F(Walks, RevertAllTurnsEveryReadableCitationOfTheDocumentIntoDelimitedText)
     EXPECT_EQ(host.statusBar, "Processing Citations: 5 (Press Esc to Cancel)");
     // The choices are kept for the next time.
     EXPECT_EQ(lq5test::GetReg("Quillset", "Revert Format"), "0");
-    EXPECT_STREQ(theWordAPI.GetDocumentVariable("LQDelimStart").c_str(), "<");
-    EXPECT_STREQ(theWordAPI.GetDocumentVariable("LQDelimEnd").c_str(), ">");
+    EXPECT_EQ(doc().variables["LQDelimStart"], "<");
+    EXPECT_EQ(doc().variables["LQDelimEnd"], ">");
     EXPECT_EQ(host.screenUpdating, -1);
     EXPECT_FALSE(host.waitCursor);
     EXPECT_FALSE(doc().fieldCodesShown);
@@ -133,13 +132,13 @@ TEST_F(Walks, RevertSkipLeavesACitationAndStopEndsTheWalkWithoutTheEndMessage)
         d.Ok();
     }));
     driver.Expect(Confirm(IDCANCEL, "Dijkstra, 1968 #5"));
-    LQ5RevertToOriginalText();
+    Run("LQ5RevertToOriginalText");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), Replaced(kMainText, "{Shannon, 1948 #3}", "[Shannon's theory]"));
     EXPECT_EQ(Citations().size(), 3u);
     EXPECT_EQ(host.statusBar, "Processing Citations: 1 (Press Esc to Cancel)");
     // Stop still keeps the settings.
-    EXPECT_STREQ(theWordAPI.GetDocumentVariable("LQDelimStart").c_str(), "[");
+    EXPECT_EQ(doc().variables["LQDelimStart"], "[");
 }
 
 TEST_F(Walks, RevertOfASelectionTakesOnlyTheCitationsInsideIt)
@@ -151,7 +150,7 @@ TEST_F(Walks, RevertOfASelectionTakesOnlyTheCitationsInsideIt)
     driver.Expect(RevertSetUp(1, "[", "]"));
     driver.Expect(Confirm(IDREVERT_ALL, "#3"));
     driver.Expect(Box(IDS_FINISHED_SELECTION).Press(IDOK));
-    LQ5RevertToOriginalText();
+    Run("LQ5RevertToOriginalText");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), Replaced(Replaced(kMainText, "{Shannon, 1948 #3}", "[#3]"), "{Dijkstra, 1968 #5}", "[#5]"));
     // The insertion point stands after the second reverted text.
@@ -171,10 +170,63 @@ TEST_F(Walks, RevertInTheFootnotePaneWalksOnlyTheFootnotes)
     driver.Expect(RevertSetUp(1, "[", "]"));
     driver.Expect(Confirm(IDOK, "#26"));
     driver.Expect(EndMessage("footnotes"));
-    LQ5RevertToOriginalText();
+    Run("LQ5RevertToOriginalText");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(simword::kFootnotes), "See [#26] on sorting.");
     EXPECT_EQ(Text(), kMainText);
+}
+
+// Fields whose shown text is not what their code says (Word recomputes it only when a field
+// is updated): Revert takes out exactly the citation it reverts, and only it, and goes on to
+// the next one.
+TEST_F(Walks, RevertRemovesExactlyItsCitationWhateverTheFieldsAroundItShow)
+{
+    struct Case {
+        const char* name;
+        const char* text;  // "@": a citation
+        bool copyInside;   // the first citation shows a copy of itself after its own text
+    } cases[] = {
+        {"a field before that shows more than its code", "A {QUOTE \"x\"|a much longer shown text} B @ is plain text between @ C.\n", false},
+        {"a citation that shows a copy of itself", "A B @ is plain text between @ C.\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Reset();
+        doc().SetText(simword::kMain, c.text);
+        {
+            CInsertionFrame frame;
+            const char* const temporary[] = {"Turing, 1950 #2", "Shannon, 1948 #3"};
+            for (int i = 1; i >= 0; --i) {
+                Select("@", i);
+                WriteCitationFields(CCitation(CStyledText(temporary[i]), CRecordKey(2 + i, Database("Computing.lqd").c_str()),
+                                              CStyledText(temporary[i])));
+            }
+        }
+        if (c.copyInside) {
+            simword::FieldSpan first{};
+            for (const simword::FieldSpan& f : doc().Fields(simword::kMain))
+                if (f.sep >= 0) {
+                    first = f;
+                    break;
+                }
+            auto& chars = doc().stories[simword::kMain].chars;
+            const std::vector<simword::Char> copy(chars.begin() + first.begin, chars.begin() + first.end + 1);
+            doc().Replace(simword::kMain, first.end, first.end, copy);
+        }
+        doc().Select(0, 0);
+        driver.Expect(RevertSetUp(1, "[", "]"));
+        driver.Expect(Confirm(IDREVERT_ALL, "#2"));
+        driver.Expect(EndMessage("document"));
+        Run("LQ5RevertToOriginalText");
+        EXPECT_TRUE(driver.AllSeen());
+        EXPECT_EQ(host.statusBar, "Processing Citations: 2 (Press Esc to Cancel)");
+        // The codes, which no result recomputed or kept can change.
+        doc().fieldCodesShown = true;
+        EXPECT_EQ(Text(), c.copyInside ? "A B [#2] is plain text between [#3] C.\n"
+                                       : "A {QUOTE \"x\"} B [#2] is plain text between [#3] C.\n");
+        doc().fieldCodesShown = false;
+        EXPECT_TRUE(Citations().empty());
+    }
 }
 
 TEST_F(Walks, RevertCancelledInItsSetUpChangesNothing)
@@ -183,7 +235,7 @@ TEST_F(Walks, RevertCancelledInItsSetUpChangesNothing)
     const std::string before = Saved();
     const auto fields = host.dialogFields;
     driver.Expect(Dialog(kRevertDlg).Then([](DialogHandle d) { d.Cancel(); }));
-    LQ5RevertToOriginalText();
+    Run("LQ5RevertToOriginalText");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Saved(), before);
     EXPECT_EQ(host.dialogFields, fields);
@@ -203,7 +255,7 @@ TEST_F(Walks, EscDuringAWalkStopsAfterTheCurrentItemAndStaysQueuedForWord)
             PostEscape();
         }
     };
-    LQ5RevertToOriginalText();
+    Run("LQ5RevertToOriginalText");
     host.onCall = nullptr;
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_TRUE(TakeEscape());
@@ -222,7 +274,7 @@ TEST_F(Walks, AWordErrorInTheMiddleOfAWalkIsReportedAndWordIsRestored)
     driver.Expect(Confirm(IDREVERT_ALL, "#2"));
     host.Inject(0x8012, 2, simword::errBadArgument);  // the second reverted text cannot be written
     driver.Expect(Box(std::string("Word API Error: ID = 1000.")).Press(IDOK));
-    LQ5RevertToOriginalText();
+    Run("LQ5RevertToOriginalText");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), Replaced(kMainText, "{Turing, 1950 #2}", "[#2]"));
     EXPECT_EQ(host.dialogFields, fields);
@@ -260,11 +312,11 @@ TEST_F(Walks, PeriodicSaveOfOldWordAfterEveryHundredthChange)
         text += "[Codd] ";
     doc().SetText(simword::kMain, text);
     host.versionText = "7.0";
-    IsWordAfter7 = FALSE;
+    ASSERT_EQ(addin.Open(), 1);  // as Word 7 starts the add-in
     doc().fileName = "C:\\periodic.doc";
     driver.Expect(ScanSetUp());
     driver.Expect(EndMessage("document"));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(host.saves, 2);
     EXPECT_EQ(Citations().size(), 201u);
@@ -277,7 +329,7 @@ TEST_F(Walks, ScanTurnsDelimitedTextIntoCitationsButNotInTheReferenceList)
     Open("walks.rtf");
     driver.Expect(ScanSetUp());
     driver.Expect(EndMessage("document"));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), Replaced(Replaced(kMainText, "[Codd]", "{Codd, 1970 #4}"), "[Knuth 1968]", "{Knuth, 1968 #9}"));
     const std::vector<CCitation> citations = Citations();
@@ -299,7 +351,7 @@ TEST_F(Walks, ScanWritesOneCitationForEachTermAndKeepsQuotedSeparators)
         d.Click(IDIGNORE);
     }));
     driver.Expect(EndMessage("document"));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "Both {Codd, 1970 #4}{Shannon, 1948 #3} and [\"Turing; 1950\"] here.\n");
 }
@@ -317,7 +369,7 @@ TEST_F(Walks, ScanIgnoreStepsOneCharacterAndIgnoreAllPassesOverUnmatchedTerms)
         d.Click(20006);
     }));
     driver.Expect(EndMessage("document"));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     // Inside the ignored text, [Codd] is still found; after Ignore All, one match is still
     // converted and several are passed over without a dialog.
@@ -330,7 +382,7 @@ TEST_F(Walks, ScanResolvesTermsInItsDialogsAndStopKeepsWhatWasConverted)
     driver.Expect(ScanSetUp());
     driver.Expect(Dialog(std::string(kSelectRecordDlg)).Then([](DialogHandle d) { d.Ok(); }));
     driver.Expect(Dialog(kNoMatchDlg).Then([](DialogHandle d) { d.Cancel(); }));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     const std::string text = Text();
     EXPECT_EQ(text.rfind("{Codd, 1970 #4} {Dijkstra, 19", 0), 0u) << text;
@@ -352,7 +404,7 @@ TEST_F(Walks, ScanNoMatchDialogSearchesTheCorrectedText)
         d.Ok();
     }));
     driver.Expect(EndMessage("document"));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "See {Shannon, 1948 #3}.\n");
 }
@@ -364,7 +416,7 @@ TEST_F(Walks, ScanPassesOverEmptyMultiLineAndFieldDelimitedText)
     const std::string before = Text();
     driver.Expect(ScanSetUp());
     driver.Expect(EndMessage("document"));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), before);
     EXPECT_EQ(Text(), "[] and [Codd\nShannon] and [Codd\tx] and [Codd] stay.\n");
@@ -391,7 +443,7 @@ TEST_F(Walks, ScanForRecordIdsSplitsAtCommasAndShowsTheIdsWithoutTheModifier)
         d.Ok();
     }));
     driver.Expect(EndMessage("document"));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "See {Codd, 1970 #4}{Knuth, 1968 #9}.\n");
     EXPECT_EQ(lq5test::GetReg("Quillset", "Scan Type"), "1");
@@ -409,7 +461,7 @@ TEST_F(Walks, UnformatRewritesEveryCitationInTheChosenFormat)
         d.Ok();
     }));
     driver.Expect(EndMessage("document"));
-    LQ5UnformatCitations();
+    Run("LQ5UnformatCitations");
     EXPECT_TRUE(driver.AllSeen());
     std::string expected = kMainText;
     for (const char* c : {"Turing, 1950 #2", "Shannon, 1948 #3", "Dijkstra, 1968 #5", "Dijkstra, 1959 #6"}) {
@@ -424,7 +476,7 @@ TEST_F(Walks, UnformatRewritesEveryCitationInTheChosenFormat)
         EXPECT_FALSE(after[i].m_record.IsDifferent(before[i].m_record));
         EXPECT_FALSE(after[i].m_temporaryText.IsDifferent(before[i].m_temporaryText));
     }
-    EXPECT_EQ(theDefaultCitationFormat.Get(), 1);
+    EXPECT_EQ(lq5test::GetReg("Quillset", "Default Citation Format"), "1");
 }
 
 TEST_F(Walks, UnformatAsksOnceForAMovedDatabaseAndCancelStopsTheWalk)
@@ -448,12 +500,14 @@ TEST_F(Walks, UnformatAsksOnceForAMovedDatabaseAndCancelStopsTheWalk)
     driver.Expect(Box(22019, {gone}).Buttons(MB_OKCANCEL).Press(IDOK));
     driver.Expect(lq5test::FileDialog("Open Database").Then([&](DialogHandle d) { d.ChooseFile(there); }));
     driver.Expect(EndMessage("document"));
-    LQ5UnformatCitations();
+    Run("LQ5UnformatCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "A {Dijkstra, 1968 #5} B {Dijkstra, 1959 #6} C {Shannon, 1948 #3} D.\n");
     for (const CCitation& c : Citations())
         EXPECT_EQ(lstrcmpiA(c.m_record.m_databasePath, there.c_str()), 0) << c.m_record.m_databasePath.c_str();
-    EXPECT_EQ(lstrcmpiA(theRecentDatabases[0], there.c_str()), 0);
+    const std::vector<std::string> recent = RecentDatabasesAfterRestart();
+    ASSERT_FALSE(recent.empty());
+    EXPECT_EQ(lstrcmpiA(recent[0].c_str(), there.c_str()), 0) << recent[0];
 
     // Without the map of that command, the next one asks again; Cancel stops it there.
     doc().SetText(simword::kMain, "E @ F.\n");
@@ -465,7 +519,7 @@ TEST_F(Walks, UnformatAsksOnceForAMovedDatabaseAndCancelStopsTheWalk)
     doc().Select(0, 0);
     driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) { d.Ok(); }));
     driver.Expect(Box(22019, {gone}).Press(IDCANCEL));
-    LQ5UnformatCitations();
+    Run("LQ5UnformatCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "E old F.\n");
 }
@@ -487,7 +541,7 @@ TEST_F(Walks, UnformatTakesAFolderForAMovedDatabase)
     doc().Select(0, 0);
     driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) { d.Ok(); }));
     driver.Expect(Box(22019, {folder}).Buttons(MB_OKCANCEL).Press(IDCANCEL));
-    LQ5UnformatCitations();
+    Run("LQ5UnformatCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "E old F.\n");
     RemoveDirectoryA(folder.c_str());
@@ -506,12 +560,69 @@ TEST_F(Walks, UnformatErrorShowsAnInvisibleCitationAsItsTemporaryTextInBraces)
     m_manager->SetFault("Search.FormatCitation", "dispexc");
     driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) { d.Ok(); }));
     driver.Expect(lq5test::AnyBox().Press(IDOK));  // the error, as the export reports it
-    LQ5UnformatCitations();
+    Run("LQ5UnformatCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "A {Shannon, 1948 #3} B.\n");
     ASSERT_EQ(Citations().size(), 1u);
     EXPECT_STREQ(Citations()[0].m_formattedText.GetText().c_str(), "{Shannon, 1948 #3}");
     EXPECT_EQ(host.screenUpdating, -1);
+}
+
+// ---- a rewrite that fails half-way
+
+// Every call of a command's first rewrite fails in turn: the item it rewrites stays in the
+// document as it was, nothing of its replacement is left, and the error is shown once.
+TEST_F(Walks, AFailedRewriteLeavesTheItemAsItWasAndIsReportedOnce)
+{
+    const char* const recoverText = "A {QUOTE \"(Codd 1970)\"|(Codd 1970)} B.\n";
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::function<void()> dialogs;
+        const char* command;
+        bool endMessage;  // shown after a whole walk
+    } cases[] = {
+        {"recover", [&] { doc().SetText(simword::kMain, recoverText); },
+         [&] { driver.Expect(Dialog(21008).Then([](DialogHandle d) { d.Ok(); })); }, "LQ5RecoverCitations", false},
+        {"scan, two citations for one text", [&] { doc().SetText(simword::kMain, "See [Codd; Shannon] here.\n"); },
+         [&] { driver.Expect(ScanSetUp()); }, "LQ5ScanDocument", true},
+        {"unformat", [&] { Open("walks.rtf"); },
+         [&] { driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) { d.Ok(); })); }, "LQ5UnformatCitations",
+         true},
+        {"revert", [&] { Open("walks.rtf"); },
+         [&] {
+             driver.Expect(RevertSetUp(1, "[", "]"));
+             driver.Expect(Confirm(IDREVERT_ALL, "#2"));
+         },
+         "LQ5RevertToOriginalText", true},
+    };
+    driver.OnDialog("Recovering Citations...", [](DialogHandle d) { d.KeepOpen(); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Reset();
+        c.open();
+        c.dialogs();
+        if (c.endMessage)
+            driver.Expect(EndMessage("document"));
+        Run(c.command);
+        ASSERT_TRUE(driver.AllSeen());
+        const std::vector<size_t> calls = wordtest::FirstRewriteCalls(host.log);
+        ASSERT_FALSE(calls.empty());
+        for (size_t k : calls) {
+            host.Reset();
+            c.open();
+            const std::string before = wordtest::SavedContent(doc());
+            driver.ClearShown();
+            c.dialogs();
+            driver.Expect(Box(std::string("Word API Error: ID = 1000.")).Press(IDOK));
+            wordtest::FailCall(host, k, simword::errBadArgument);
+            Run(c.command);
+            host.onCall = nullptr;
+            EXPECT_TRUE(driver.AllSeen()) << k;
+            EXPECT_EQ(driver.MessageBoxes().size(), 1u) << k;
+            EXPECT_EQ(wordtest::SavedContent(doc()), before) << k << ": " << Text();
+        }
+    }
 }
 
 // ---- Recover Citations
@@ -555,7 +666,7 @@ TEST_F(Recover, RecoverAllWithOneMatchRebuildsEveryFurtherFieldWithoutAsking)
         EXPECT_EQ(d.GetText(1017), "Nobody");
         d.Click(IDIGNORE);
     }));
-    LQ5RecoverCitations();
+    Run("LQ5RecoverCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "A {Codd, 1970 #4} B {Shannon, 1948 #3} C {Dijkstra, 1968 #5} D {Knuth, 1968 #9} E (Nobody).\n");
     const std::vector<CCitation> citations = Citations();
@@ -590,7 +701,7 @@ TEST_F(Recover, IgnoreAllInTheRecordListPassesOverFieldsWithoutOneMatch)
         d.Click(IDIGNORE);
     }));
     driver.Expect(Box(22001).Press(IDOK));
-    LQ5RecoverCitations();
+    Run("LQ5RecoverCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "A {Codd, 1970 #4} B [Shannon] C (Dijkstra-1968) D {Knuth, 1968 #9} E (Nobody).\n");
     // The progress window never came up.
@@ -602,7 +713,7 @@ TEST_F(Recover, StopKeepsWhatWasRebuiltAndRestoresWord)
     const auto fields = host.dialogFields;
     driver.Expect(RecoverDialog(IDOK));
     driver.Expect(RecoverDialog(IDCANCEL));
-    LQ5RecoverCitations();
+    Run("LQ5RecoverCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "A {Codd, 1970 #4} B [Shannon] C (Dijkstra-1968) D (Knuth; 1968) E (Nobody).\n");
     EXPECT_EQ(host.dialogFields, fields);
@@ -613,7 +724,7 @@ TEST_F(Recover, StopKeepsWhatWasRebuiltAndRestoresWord)
 TEST_F(Recover, ADocumentWithoutTextEndsAtOnce)
 {
     doc().SetText(simword::kMain, "");
-    LQ5RecoverCitations();
+    Run("LQ5RecoverCitations");
     EXPECT_TRUE(driver.Shown().empty());
     EXPECT_EQ(Text(), "");
 }
@@ -644,7 +755,7 @@ TEST_F(Walks, ScanWithGenerateAfterwardsRunsGenerateBibliographyInsteadOfTheEndM
         d.Ok();
     }));
     driver.Expect(Dialog(std::string("Configure Bibliography")).Then([](DialogHandle d) { d.Cancel(); }));
-    LQ5ScanDocument();
+    Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(), "See {Codd, 1970 #4}.\n");
     EXPECT_EQ(lq5test::GetReg("Quillset", "Generate After Scan"), "1");

@@ -12,7 +12,7 @@
 
 class CProgressDlg;
 
-LQ5_WORD_EXPORT void __cdecl LQ5GenerateBibliography();
+LQ5_WORD_EXPORT void __stdcall LQ5GenerateBibliography();
 
 // The set-up sheet of this command: the document's (or the registry's) set-up, repaired when
 // its output style has gone, edited in the "Configure Bibliography" sheet. TRUE after OK, with
@@ -37,6 +37,9 @@ public:
     BOOL PrepareFormatter();
     // The two passes and the reference list.
     void UpdateReferenceList();
+    // Whether the reference-list bookmark holds a citation, which no list of this command
+    // does; its text is left selected.
+    BOOL RefListHoldsCitation();
     // Makes sure the citation's database exists, asking once per moved path. FALSE stops.
     BOOL CheckDatabase(CCitation& citation);
     BOOL AddCitationPass(CCitation& citation);

@@ -33,12 +33,22 @@ const CommandRow kCommands[] = {
     {"LQ5Help", 8},
 };
 
-HMODULE ThisModule()
+// Reports the exception being handled once: the framework's by its own report, memory as the
+// framework's memory exception, anything else with the framework's fallback text.
+void ReportCaughtException() noexcept
 {
-    HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCSTR>(&ThisModule), &module);
-    return module;
+    try {
+        throw;
+    } catch (CException* e) {
+        ReportCommandException(e);
+        e->Delete();
+    } catch (const std::bad_alloc&) {
+        CMemoryException memory;
+        ReportCommandException(&memory);
+    } catch (...) {
+        CException unknown;
+        ReportCommandException(&unknown);
+    }
 }
 
 // Word calls every add-in dialog's owner through here.
@@ -69,34 +79,24 @@ CWnd* GetWordMainWnd()
     return app ? app->m_pMainWnd : nullptr;
 }
 
-short __cdecl wdAutoOpen(short documentId)
+short __stdcall wdAutoOpen(short documentId)
 {
     try {
         InitFieldWords();
-        // Only the commands this library exports are registered; the others join as their
-        // bodies are built.
-        HMODULE self = ThisModule();
         for (const CommandRow& row : kCommands) {
-            if (self && !GetProcAddress(self, row.name))
-                continue;
             CString description;
             if (!description.LoadString(row.description))
                 AfxThrowNotSupportedException();
             theWordAPI.RegisterCommand(documentId, row.name, description);
         }
         return 1;
-    } catch (CException* e) {
-        ReportCommandException(e);
-        e->Delete();
-        return 0;
-    } catch (const std::bad_alloc&) {
-        CMemoryException memory;
-        ReportCommandException(&memory);
+    } catch (...) {
+        ReportCaughtException();
         return 0;
     }
 }
 
-void __cdecl wdAutoRemove() {}
+void __stdcall wdAutoRemove() {}
 
 BOOL CheckCommandAvailable(BOOL checkHeaderFooter)
 {
@@ -125,21 +125,21 @@ void RunWordCommand(BOOL checkHeaderFooter, void (*command)())
         --g_commandDepth;
         return;
     }
-    if (!CheckCommandAvailable(checkHeaderFooter)) {
-        --g_commandDepth;
-        return;
-    }
+    // Nothing reaches Word, not even from the precondition's own message.
     try {
-        command();
+        if (CheckCommandAvailable(checkHeaderFooter))
+            command();
         --g_commandDepth;
-    } catch (CException* e) {
+        // A restore on the way out that failed after the command's last Word call.
+        if (CException* held = TakeHeldWordFailure()) {
+            ReportCommandException(held);
+            held->Delete();
+        }
+    } catch (...) {
         --g_commandDepth;
-        ReportCommandException(e);
-        e->Delete();
-    } catch (const std::bad_alloc&) {
-        --g_commandDepth;
-        CMemoryException memory;
-        ReportCommandException(&memory);
+        if (CException* held = TakeHeldWordFailure())
+            held->Delete();
+        ReportCaughtException();
     }
 }
 
@@ -193,14 +193,21 @@ void FindUnlinkedCitation(BOOL backwards)
     }
 }
 
-void __cdecl LQ5FindPreviousUnlinkedCitation()
+void __stdcall LQ5FindPreviousUnlinkedCitation()
 {
     RunWordCommand(FALSE, [] { FindUnlinkedCitation(TRUE); });
 }
 
-void __cdecl LQ5FindNextUnlinkedCitation()
+void __stdcall LQ5FindNextUnlinkedCitation()
 {
     RunWordCommand(FALSE, [] { FindUnlinkedCitation(FALSE); });
 }
 
-void __cdecl LQ5Help() { ShowHelpContents(); }
+void __stdcall LQ5Help()
+{
+    try {
+        ShowHelpContents();
+    } catch (...) {
+        ReportCaughtException();
+    }
+}

@@ -3,13 +3,15 @@
 
 #include "wordapi.h"
 
-#define LQ5_WORD_EXPORT extern "C" __declspec(dllexport)
+// Word declares its add-in interface FAR PASCAL: on 32-bit Windows __stdcall, the callee removes
+// its arguments. The .def file exports each under its plain name.
+#define LQ5_WORD_EXPORT extern "C"
 
-LQ5_WORD_EXPORT short __cdecl wdAutoOpen(short documentId);
-LQ5_WORD_EXPORT void __cdecl wdAutoRemove();
-LQ5_WORD_EXPORT void __cdecl LQ5FindPreviousUnlinkedCitation();
-LQ5_WORD_EXPORT void __cdecl LQ5FindNextUnlinkedCitation();
-LQ5_WORD_EXPORT void __cdecl LQ5Help();
+LQ5_WORD_EXPORT short __stdcall wdAutoOpen(short documentId);
+LQ5_WORD_EXPORT void __stdcall wdAutoRemove();
+LQ5_WORD_EXPORT void __stdcall LQ5FindPreviousUnlinkedCitation();
+LQ5_WORD_EXPORT void __stdcall LQ5FindNextUnlinkedCitation();
+LQ5_WORD_EXPORT void __stdcall LQ5Help();
 
 // The precondition of every guarded command; shows its own message when it refuses.
 BOOL CheckCommandAvailable(BOOL checkHeaderFooter);

@@ -65,7 +65,7 @@ BOOL ChooseFromMatchingRecords(const char* database, const char* identifyingText
 
 // ---- the exports
 
-void __cdecl LQ5InsertCitation()
+void __stdcall LQ5InsertCitation()
 {
     RunWordCommand(TRUE, [] {
         CSearchDispatch search;
@@ -73,7 +73,7 @@ void __cdecl LQ5InsertCitation()
     });
 }
 
-void __cdecl LQ5RecallLastSearch()
+void __stdcall LQ5RecallLastSearch()
 {
     RunWordCommand(FALSE, [] {
         CSearchDispatch search;
@@ -81,7 +81,7 @@ void __cdecl LQ5RecallLastSearch()
     });
 }
 
-void __cdecl LQ5InsertMarkedReferences()
+void __stdcall LQ5InsertMarkedReferences()
 {
     RunWordCommand(FALSE, [] {
         CSearchDispatch search;

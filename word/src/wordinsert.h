@@ -8,9 +8,9 @@
 #include "citation.h"
 #include "citemgrdispatch.h"
 
-LQ5_WORD_EXPORT void __cdecl LQ5InsertCitation();
-LQ5_WORD_EXPORT void __cdecl LQ5RecallLastSearch();
-LQ5_WORD_EXPORT void __cdecl LQ5InsertMarkedReferences();
+LQ5_WORD_EXPORT void __stdcall LQ5InsertCitation();
+LQ5_WORD_EXPORT void __stdcall LQ5RecallLastSearch();
+LQ5_WORD_EXPORT void __stdcall LQ5InsertMarkedReferences();
 
 // The most characters a selection may hold to be searched.
 inline constexpr long kMaxSelectedChars = 1024;

@@ -20,7 +20,7 @@ constexpr UINT IDD_RECOVER_NO_MATCH = 21009;
 constexpr UINT IDD_RECOVER_SELECT_RECORD = 21010;
 }  // namespace
 
-void __cdecl LQ5RecoverCitations()
+void __stdcall LQ5RecoverCitations()
 {
     RunWordCommand(FALSE, [] {
         CRecoverOperation recover;
@@ -173,7 +173,7 @@ BOOL CRecoverOperation::RecoverCitation()
     case IDRECOVER_ALL: {
         const CStyledText visible =
             m_search.FormatCitation(short(theDefaultCitationFormat.Get()), key, text);
-        WriteCitationFields(CCitation(visible, key, CStyledText(text)));
+        ReplaceSelectedCitation(CCitation(visible, key, CStyledText(text)));
         if (result == IDRECOVER_ALL) {
             m_bRecoverAll = TRUE;
             if (m_pProgress)

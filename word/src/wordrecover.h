@@ -8,7 +8,7 @@
 #include "identifydlg.h"
 #include "wordentry.h"
 
-LQ5_WORD_EXPORT void __cdecl LQ5RecoverCitations();
+LQ5_WORD_EXPORT void __stdcall LQ5RecoverCitations();
 
 enum : int { IDRECOVER_ALL = 3 };
 

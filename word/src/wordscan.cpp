@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -23,7 +24,7 @@ void CollapseAtEnd() { theWordAPI.CollapseTo(theWordAPI.GetSelEnd()); }
 
 }  // namespace
 
-void __cdecl LQ5ScanDocument()
+void __stdcall LQ5ScanDocument()
 {
     RunWordCommand(TRUE, [] {
         CWordScanOperation scan;
@@ -80,7 +81,7 @@ void CWordScanOperation::FindDelimitedText() { theWordAPI.Find(m_strFindText, 0,
 
 BOOL CWordScanOperation::IsInRefList() { return IsSelectionInRefList(); }
 
-BOOL CWordScanOperation::IsInField() { return IsMatchInsideField(); }
+BOOL CWordScanOperation::IsInField() { return m_fields.IsMatchInside(); }
 
 BOOL CWordScanOperation::ProcessItem(int* changed)
 {
@@ -129,10 +130,14 @@ BOOL CWordScanOperation::ProcessItem(int* changed)
         }
     }
 
-    for (int i = 0; i < keys.GetSize(); ++i) {
-        WriteCitationFields(MakeCitation(m_search, keys[i], i < texts.GetSize() ? texts[i].c_str() : ""));
-        ++m_nCount;
-    }
+    // Every citation is made before any is written: a failing manager leaves the text as it is.
+    std::vector<CCitation> citations;
+    for (int i = 0; i < keys.GetSize(); ++i)
+        citations.push_back(MakeCitation(m_search, keys[i], i < texts.GetSize() ? texts[i].c_str() : ""));
+    if (citations.empty() || !ReplaceSelectedText(citations.data(), int(citations.size())))
+        return TRUE;
+    m_fields.Replaced(end, theWordAPI.GetSelEnd());
+    m_nCount += int(citations.size());
     *changed = 1;
     return TRUE;
 }

@@ -6,7 +6,7 @@
 #include "paths.h"
 #include "wordwalk.h"
 
-LQ5_WORD_EXPORT void __cdecl LQ5UnformatCitations();
+LQ5_WORD_EXPORT void __stdcall LQ5UnformatCitations();
 
 class CWordUnformatOperation : public CWordCitationOperation {
 public:
