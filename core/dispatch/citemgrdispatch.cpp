@@ -292,3 +292,23 @@ CCitation MakeCitation(CSearchDispatch& search, const CRecordKey& key, const cha
     const int inner = std::min(unformatted.GetLength() - 2, kMaxTemporaryText);
     return CCitation(visible, key, inner > 0 ? unformatted.Mid(1, inner) : CStyledText());
 }
+
+BOOL GetMarkedRecordsToInsert(CSearchDispatch& search, CRecordKeyArray& keys)
+{
+    if (!search.Initialize())
+        return FALSE;
+    search.GetMarkedRecords(keys);
+    const int count = keys.GetSize();
+    if (count == 0) {
+        AfxMessageBox(IDS_NO_MARKED_RECORDS, MB_OK);
+        return FALSE;
+    }
+    if (count > kMarkedWithoutAsking) {
+        CString format, question;
+        format.LoadString(IDS_CONFIRM_MARKED);
+        question.Format(format, long(count));
+        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return FALSE;
+    }
+    return TRUE;
+}

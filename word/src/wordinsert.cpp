@@ -224,27 +224,15 @@ void WordInsertMarkedRecords(CSearchDispatch& search)
     }
     if (RefuseSelectionInCitation())
         return;
-    if (!search.Initialize())
-        return;
     CRecordKeyArray keys;
-    search.GetMarkedRecords(keys);
-    const int count = keys.GetSize();
-    if (count == 0) {
-        AfxMessageBox(IDS_WORD_NO_MARKED_RECORDS);
+    if (!GetMarkedRecordsToInsert(search, keys))
         return;
-    }
-    if (count > kMarkedWithoutAsking) {
-        CString format, question;
-        format.LoadString(IDS_WORD_CONFIRM_MARKED);
-        question.Format(format, long(count));
-        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return;
-    }
+    const int count = keys.GetSize();
 
     CInsertionFrame frame;
-    CProgressDlg progress(0, count, IDS_WORD_INSERT_MARKED_TITLE, nullptr);
+    CProgressDlg progress(0, count, IDS_INSERT_MARKED_TITLE, nullptr);
     CString status;
-    status.LoadString(IDS_WORD_INSERTING_MARKED);
+    status.LoadString(IDS_INSERTING_MARKED);
     progress.SetStatusText(status);
     for (int i = 0; i < count; ++i) {
         if (!progress.SetPos(i))

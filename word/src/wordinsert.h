@@ -14,8 +14,6 @@ LQ5_WORD_EXPORT void __stdcall LQ5InsertMarkedReferences();
 
 // The most characters a selection may hold to be searched.
 inline constexpr long kMaxSelectedChars = 1024;
-// More marked records than this are inserted only after the user agreed.
-inline constexpr int kMarkedWithoutAsking = 10;
 
 // Refuses a selection that is too long or in the reference list (with its message); otherwise
 // connects `search` and answers whether the manager is ready.

@@ -161,26 +161,15 @@ void WPInsertMarkedRecords(CSearchDispatch& search)
         AfxMessageBox(IDS_WP_OUTSIDE_REF_LIST, MB_OK);
         return;
     }
-    if (!search.Initialize())
-        return;
     CRecordKeyArray keys;
-    search.GetMarkedRecords(keys);
-    const int count = keys.GetSize();
-    if (count == 0) {
-        AfxMessageBox(IDS_WP_NO_MARKED_RECORDS, MB_OK);
+    if (!GetMarkedRecordsToInsert(search, keys))
         return;
-    }
-    if (count > kWPMarkedWithoutAsking) {
-        CString question;
-        question.Format(LoadResString(IDS_WP_CONFIRM_MARKED), long(count));
-        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return;
-    }
+    const int count = keys.GetSize();
 
     CWPEnvironmentSaver saver;
     {
-        CProgressDlg progress(0, count, IDS_WP_INSERT_MARKED_TITLE, nullptr);
-        progress.SetStatusText(LoadResString(IDS_WP_INSERTING_MARKED));
+        CProgressDlg progress(0, count, IDS_INSERT_MARKED_TITLE, nullptr);
+        progress.SetStatusText(LoadResString(IDS_INSERTING_MARKED));
         for (int i = 0; i < count; ++i) {
             if (!progress.SetPos(i))
                 break;
