@@ -674,6 +674,29 @@ TEST_F(Walks, UnformatAsksOnceForAMovedDatabaseAndCancelStopsTheWalk)
     EXPECT_EQ(Text(), "E old F.\n");
 }
 
+// A folder is no database: Unformat asks for it as for a moved one, as Generate Bibliography
+// does, and Cancel stops the walk with the citation as it was.
+TEST_F(Walks, UnformatTakesAFolderForAMovedDatabase)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string folder = std::string(temp) + "lq5 folder database.lqd";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    doc().SetText(simword::kMain, "E @ F.\n");
+    {
+        CInsertionFrame frame;
+        Select("@");
+        WriteCitationFields(CCitation(CStyledText("old"), CRecordKey(5, folder.c_str()), CStyledText("Dijkstra")));
+    }
+    doc().Select(0, 0);
+    driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) { d.Ok(); }));
+    driver.Expect(Box(22019, {folder}).Buttons(MB_OKCANCEL).Press(IDCANCEL));
+    Run("LQ5UnformatCitations");
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "E old F.\n");
+    RemoveDirectoryA(folder.c_str());
+}
+
 TEST_F(Walks, UnformatErrorShowsAnInvisibleCitationAsItsTemporaryTextInBraces)
 {
     doc().SetText(simword::kMain, "A @ B.\n");

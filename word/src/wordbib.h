@@ -8,6 +8,7 @@
 #include "bibsetup.h"
 #include "citation.h"
 #include "citemgrdispatch.h"
+#include "paths.h"
 #include "wordfields.h"
 
 class CProgressDlg;
@@ -50,7 +51,7 @@ public:
     int m_nFound = 0;
     int m_nPass2Index = 0;
     long m_nEndOfPrevious = 0;
-    CMapStringToString m_movedDatabases;  // lower-cased old path -> the path chosen instead
+    CMovedDatabases m_movedDatabases{TRUE};  // the moved ones join the recent databases
     BOOL m_bUserFieldCodes = FALSE;
     BOOL m_bPeriodicSave = FALSE;
     CProgressDlg* m_pProgress = nullptr;

@@ -4,6 +4,7 @@
 // save of old Words and the end message. And Revert to Original Text itself.
 #pragma once
 
+#include "identifying_text.h"
 #include "wordentry.h"
 #include "wordfields.h"
 
@@ -80,6 +81,3 @@ public:
     BOOL m_bRevertAll = FALSE;
 };
 
-// The text that replaces a citation in a revert format: format 0 the temporary text; otherwise
-// its record-id part with the /pt, /ft, /d and /h modifiers that the temporary text holds.
-CString MakeRevertText(const CCitation& citation, int revertFormat);
