@@ -8,6 +8,9 @@
 //   1003 SimLiveObjects() -> I4               objects alive in the manager
 //   1004 SimCallLog() -> BSTR                 "Format.Initialize;Format.AddCitation;...": every
 //                                             call since the reset, creation not included
+//   1005 SimFailCall(I4 n, BSTR kind)         the n-th call or creation from now fails as kind
+//                                             says ("disconnected": the server goes away)
+//   1006 SimCallCount() -> I4                 calls and creations since the reset
 #pragma once
 
 #include <windows.h>
@@ -33,6 +36,12 @@ void SetServerExitCallback(void (*onLastRelease)());
 // "fail" and "activate" (creation), "false", "dispexc", "dispexc-nodesc", "dispexc-deferred", "efail", "eoom",
 // "empty", "wrongtype", "zero", "truncated", "padded", "lbound1", "shortblock", "nullbstr".
 void SetFault(const std::string& member, const std::string& kind);
+// The n-th call or object creation from now on (whatever its member) fails: "efail", "eoom",
+// "dispexc..." as for SetFault, or "disconnected", which ends the server that answered: the call
+// answers RPC_E_DISCONNECTED, and so does every later call of an object it served (a creation
+// answers E_FAIL, E_OUTOFMEMORY or, disconnected, CO_E_SERVER_EXEC_FAILURE). Control members
+// are not counted.
+void FailCall(long nth, const std::string& kind);
 void ResetState();
 long LiveObjects();
 

@@ -31,6 +31,10 @@ struct State {
     HWND mainWindow = nullptr;               // shown when a fault asks the manager to come forward
     std::vector<std::string> writtenFiles;   // reference lists, deleted when the manager stops
     std::string calls;                       // "Object.Member;..." of every call since the reset
+    long callCount = 0;                      // calls and creations since the reset
+    long failAt = 0;                         // the call (counted as callCount) that fails, 0 none
+    std::string failKind;
+    unsigned serverGeneration = 0;           // raised when the server is disconnected
 };
 
 State& TheState()
@@ -130,6 +134,16 @@ void ShowMainWindow()
         SetForegroundWindow(s.mainWindow);
 }
 
+// Counts one call or creation; the kind of fault it meets by its number, or empty.
+std::string TakeNthFault()
+{
+    State& s = TheState();
+    if (++s.callCount != s.failAt)
+        return std::string();
+    s.failAt = 0;
+    return s.failKind;
+}
+
 void ObjectCreated()
 {
     State& s = TheState();
@@ -192,6 +206,12 @@ public:
         if (At(i).vt != VT_I2)
             Fail(DISP_E_TYPEMISMATCH, Position(i));
         return At(i).iVal;
+    }
+    long I4(UINT i)
+    {
+        if (At(i).vt != VT_I4)
+            Fail(DISP_E_TYPEMISMATCH, Position(i));
+        return At(i).lVal;
     }
     bool Bool(UINT i)
     {
@@ -303,7 +323,10 @@ HRESULT STDMETHODCALLTYPE FillDeferred(EXCEPINFO* info)
 
 class DispatchObject : public IDispatch {
 public:
-    explicit DispatchObject(const char* kind) : m_kind(kind) { ObjectCreated(); }
+    explicit DispatchObject(const char* kind) : m_kind(kind), m_generation(TheState().serverGeneration)
+    {
+        ObjectCreated();
+    }
     virtual ~DispatchObject() { ObjectDestroyed(); }
 
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override
@@ -347,9 +370,19 @@ public:
             if (!member)
                 return DISP_E_MEMBERNOTFOUND;
             const std::string name = std::string(m_kind) + "." + member;
-            if (strncmp(member, "Sim", 3) != 0)
-                TheState().calls += (TheState().calls.empty() ? "" : ";") + name;
-            const std::string fault = TakeFault(name);
+            std::string fault;
+            if (strncmp(member, "Sim", 3) != 0) {
+                State& s = TheState();
+                s.calls += (s.calls.empty() ? "" : ";") + name;
+                const std::string nth = TakeNthFault();
+                if (nth == "disconnected")
+                    ++s.serverGeneration;
+                // An object of a server that has gone answers as its proxy would.
+                if (m_generation != s.serverGeneration)
+                    return RPC_E_DISCONNECTED;
+                ApplyCallFault(nth);
+                fault = TakeFault(name);
+            }
             ApplyCallFault(fault);
             Call(id, params, result, fault);
             return S_OK;
@@ -399,6 +432,7 @@ private:
 
     LONG m_refs = 1;
     const char* m_kind;
+    unsigned m_generation;
 };
 
 const Database* FindDatabase(const std::string& path)
@@ -499,6 +533,8 @@ protected:
         case 1002: return "SimReset";
         case 1003: return "SimLiveObjects";
         case 1004: return "SimCallLog";
+        case 1005: return "SimFailCall";
+        case 1006: return "SimCallCount";
         }
         return nullptr;
     }
@@ -635,6 +671,20 @@ protected:
             if (result) {
                 result->vt = VT_BSTR;
                 result->bstrVal = COleBstr(TheState().calls.c_str()).Detach();
+            }
+            break;
+        }
+        case 1005: {
+            Arguments args(params, 2);
+            const long nth = args.I4(0);
+            FailCall(nth, args.Text(1));
+            break;
+        }
+        case 1006: {
+            Arguments args(params, 0);
+            if (result) {
+                result->vt = VT_I4;
+                result->lVal = TheState().callCount;
             }
             break;
         }
@@ -905,6 +955,16 @@ public:
         *out = nullptr;
         if (outer)
             return CLASS_E_NOAGGREGATION;
+        const std::string nth = TakeNthFault();
+        if (nth == "disconnected") {
+            // The server went away while starting; the objects it served go with it.
+            ++TheState().serverGeneration;
+            return CO_E_SERVER_EXEC_FAILURE;
+        }
+        if (nth == "eoom")
+            return E_OUTOFMEMORY;
+        if (!nth.empty())
+            return E_FAIL;
         const std::string fault = TakeFault(std::string(m_kind) + ".Create");
         if (fault == "fail")
             return CO_E_SERVER_EXEC_FAILURE;
@@ -988,12 +1048,22 @@ void SetServerExitCallback(void (*onLastRelease)()) { TheState().onLastRelease =
 
 void SetFault(const std::string& member, const std::string& kind) { TheState().faults[member] = kind; }
 
+void FailCall(long nth, const std::string& kind)
+{
+    State& s = TheState();
+    s.failAt = nth > 0 ? s.callCount + nth : 0;
+    s.failKind = kind;
+}
+
 void ResetState()
 {
     State& s = TheState();
     s.faults.clear();
     s.marked.clear();
     s.calls.clear();
+    s.callCount = 0;
+    s.failAt = 0;
+    s.failKind.clear();
     if (s.mainWindow) {
         DestroyWindow(s.mainWindow);
         s.mainWindow = nullptr;

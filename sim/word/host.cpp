@@ -149,7 +149,7 @@ short Host::Dispatch(short id, short option, short count, Operand* args, Operand
     if (onCall)
         onCall(call);
     for (Injection& inj : m_injections) {
-        if (inj.done || inj.id != call.id)
+        if (inj.done || (inj.id != kAnyCall && inj.id != call.id))
             continue;
         if (++inj.seen == inj.nth) {
             inj.done = true;

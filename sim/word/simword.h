@@ -268,7 +268,9 @@ public:
 
     short Dispatch(short id, short option, short count, Operand* args, Operand* result);
 
-    // Answers `error` at the nth call (1-based) of `id` from now on.
+    // Answers `error` at the nth call (1-based) of `id` from now on; with kAnyCall, at the nth
+    // checked call whatever its id.
+    static constexpr int kAnyCall = -1;
     void Inject(int id, int nth, short error);
     std::vector<LoggedCall> log;
     std::vector<std::string> violations;

@@ -110,6 +110,26 @@ std::string Document::Text(size_t from, size_t to) const
     return out;
 }
 
+bool Document::HasStyle(const std::string& name) const
+{
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            c = char(tolower(uint8_t(c)));
+        return s;
+    };
+    for (const std::string& s : styles)
+        if (lower(s) == lower(name))
+            return true;
+    return false;
+}
+
+void Document::AddStylesOf(const std::vector<Element>& elements)
+{
+    for (const Element& e : elements)
+        if (e.kind == Element::StyleOn && !HasStyle(e.style))
+            styles.push_back(e.style);
+}
+
 void Document::OpenContents()
 {
     if (inStyleContents || editingStyle.empty())
@@ -197,6 +217,8 @@ void Document::Load(const std::string& notation)
             const size_t close = notation.find('>', i);
             e.kind = Element::StyleOn;
             e.style = notation.substr(i + 1, close - i - 1);
+            if (!HasStyle(e.style))
+                styles.push_back(e.style);
             i = close;
         } else if (notation.compare(i, 2, "<]") == 0) {
             e.kind = Element::StyleOff;

@@ -15,6 +15,7 @@ constexpr UINT kTokenMessage = WM_USER + 11;
 constexpr UINT kReleaseMessage = WM_USER + 26;
 constexpr size_t kReplySize = 0x8A + 2 * 2048 + 2;
 constexpr long kNotDone = 1;  // the status of a find that found nothing, a style already there...
+constexpr long kRefused = -95;  // the error reply of a command WordPerfect will not carry out
 
 struct TokenSend {
     BYTE* block;
@@ -231,6 +232,7 @@ void Host::Reset()
     log.clear();
     handlerLog.clear();
     violations.clear();
+    refusals.clear();
     m_faults.clear();
     giveReplies = true;
     listItemsAnsi = false;
@@ -261,9 +263,10 @@ DWORD Host::Connect(const Handler& h, ATOM callerAtom)
     return ok;
 }
 
-DWORD Host::Notify(uint16_t token, const std::vector<NotifyParam>& params)
+DWORD Host::Notify(uint16_t token, const std::vector<NotifyParam>& params, ATOM sender)
 {
     std::vector<BYTE> block((params.size() + 2) * 16);
+    memcpy(block.data() + 0x08, &sender, 2);
     memcpy(block.data() + 0x0E, &atom, 2);
     memcpy(block.data() + 0x12, &token, 2);
     const uint32_t count = uint32_t(params.size());
@@ -427,6 +430,8 @@ LRESULT Host::OnToken(const void* sendAddress)
     const long status = Run(call, number, text, ansiText);
     if (call.result == 0)
         call.result = status;
+    if (status < 0 && !faulted)
+        refusals.push_back(call.Describe() + " -> " + std::to_string(status));
     if (giveReplies) {
         BYTE* reply = new BYTE[kReplySize]();
         memcpy(reply + 0x88, &number, 4);
@@ -466,6 +471,9 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
     for (const auto& [query, setter] : kSettingQueries) {
         if (call.token == query) {
             number = d.settings.count(setter) ? d.settings[setter] : 0;
+            // Setting 655 is asked the other way round: the query answers whether it is off.
+            if (setter == 655)
+                number = number == 0 ? 1 : 0;
             return 0;
         }
         if (call.token == setter) {
@@ -534,6 +542,7 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
                 covering.push_back(name);
         d.DeleteSelection();
         const size_t start = d.pos;
+        d.AddStylesOf(elements);  // a pasted style code brings its style
         d.Insert(d.pos, elements);
         for (const std::string& name : covering)
             d.bookmarks[name] = {start, d.pos};
@@ -549,9 +558,21 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
             d.anchor = long(call.token == 46 ? to : from);
         }
         return 0;
-    case 33190: d.pos = d.pos > 0 ? d.pos - 1 : 0; return 0;
+    // A step passes one element while the code walk is on; otherwise it passes over the codes
+    // in its way and then one character, never stopping at a code.
+    case 33190:
+        if (!d.codeWalk)
+            while (d.pos > 0 && d.items[d.pos - 1].kind != Element::Char)
+                --d.pos;
+        d.pos = d.pos > 0 ? d.pos - 1 : 0;
+        return 0;
     case 33196:
-    case 33197: d.pos = std::min(d.pos + 1, d.items.size()); return 0;
+    case 33197:
+        if (!d.codeWalk)
+            while (d.pos < d.items.size() && d.items[d.pos].kind != Element::Char)
+                ++d.pos;
+        d.pos = std::min(d.pos + 1, d.items.size());
+        return 0;
     case 823: d.codeWalk = long(param(0).value); return 0;
     case 33236: d.pos = d.items.size(); d.anchor = -1; return 0;
     case 33262: d.pos = 0; d.anchor = -1; return 0;
@@ -642,6 +663,8 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
             d.findStyle = name;
             return 0;
         }
+        if (!d.HasStyle(name))
+            return kRefused;
         Element on;
         on.kind = Element::StyleOn;
         on.style = name;
@@ -710,10 +733,14 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
         return kNotDone;
     }
     case 227:
+        if (d.editingStyle.empty())
+            return kRefused;
         CloseStyleEditor(d);
         d.EndStyleEdit(param(0).value != 0);
         return 0;
     case 259:
+        if (!d.inStyleContents)
+            return kRefused;
         CloseStyleEditor(d);
         d.CloseContents();
         return 0;
@@ -748,12 +775,17 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
         return 0;
     }
 
-    case 202: d.bookmarks[param(0).text] = {d.SelStart(), d.SelEnd()}; return 0;
+    case 202:
+        // A name that is taken stays where it is.
+        if (d.bookmarks.count(param(0).text))
+            return kRefused;
+        d.bookmarks[param(0).text] = {d.SelStart(), d.SelEnd()};
+        return 0;
     case 370:
     case 371: {
         auto it = d.bookmarks.find(param(0).text);
         if (it == d.bookmarks.end())
-            return -95;
+            return kRefused;
         d.pos = call.token == 370 ? it->second.first : it->second.second;
         d.anchor = call.token == 370 ? -1 : long(it->second.first);
         return 0;
@@ -761,13 +793,16 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
     case 372: {
         auto it = d.bookmarks.find(param(0).text);
         if (it == d.bookmarks.end())
-            return -95;
+            return kRefused;
         const auto range = it->second;
         d.bookmarks.erase(it);
         d.bookmarks[param(1).text] = range;
         return 0;
     }
-    case 373: d.bookmarks.erase(param(0).text); return 0;
+    case 373:
+        if (!d.bookmarks.erase(param(0).text))
+            return kRefused;
+        return 0;
 
     case 16474: text = d.face; return 0;
     case 16475: number = d.size; return 0;

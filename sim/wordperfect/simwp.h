@@ -96,11 +96,14 @@ struct Document {
     void TypeText(const std::string& text);
     void InsertDataCode(uint16_t tag, const std::vector<uint8_t>& payload);
     std::string Text(size_t from, size_t to) const;  // the characters only
+    bool HasStyle(const std::string& name) const;    // without regard to case, as the list
+    void AddStylesOf(const std::vector<Element>& elements);
 
     // Characters as they are; [Style>, <Style], {tag:n bytes} for the codes; | the insertion
     // point, ^ the selection's other end.
     std::string Render() const;
-    // Builds a document from that notation (no | or ^ markers) with the insertion point at 0.
+    // Builds a document from that notation (no | or ^ markers) with the insertion point at 0;
+    // the styles whose codes it holds are the document's styles.
     void Load(const std::string& notation);
 
     // Opening the contents of the style being edited swaps them in for the body; closing
@@ -178,8 +181,9 @@ public:
     // TPHEntry, TPHCompatibility (with this host's atom unless one is given), TPHVersion,
     // TPHTimeStamp. Answers TPHCompatibility's result.
     DWORD Connect(const Handler& h, ATOM callerAtom = 0);
-    // A notification or command of WordPerfect: a block with `token`, no sender atom.
-    DWORD Notify(uint16_t token, const std::vector<NotifyParam>& params = {});
+    // A notification or command of WordPerfect: a block with `token` and no sender atom, or
+    // the atom of the handler whose product command WordPerfect is passing on.
+    DWORD Notify(uint16_t token, const std::vector<NotifyParam>& params = {}, ATOM sender = 0);
     DWORD Validate(uint16_t token);
     DWORD Disconnect();  // TPHExit
     // The temporary id WordPerfect gave the command of that name, 0 when it has none.
@@ -191,6 +195,9 @@ public:
     std::vector<LoggedCall> log;
     std::vector<std::string> handlerLog;
     std::vector<std::string> violations;
+    // The commands refused with an error reply of WordPerfect's own (not injected), described
+    // with their answer; the test fixtures fail on those a test did not expect and clear.
+    std::vector<std::string> refusals;
     // The n-th call of `token` (0: of any token) counted from now answers `result` without
     // being carried out; with `run` it is carried out and replied to, answering `result`.
     void Inject(uint16_t token, int n, long result, bool run = false);

@@ -73,3 +73,16 @@ std::string ManagerSession::CallLog()
     m_control.InvokeHelper(1004, DISPATCH_METHOD, VT_BSTR, &log, reinterpret_cast<const BYTE*>(VTS_NONE));
     return log.str();
 }
+
+long ManagerSession::CallCount()
+{
+    long count = 0;
+    m_control.InvokeHelper(1006, DISPATCH_METHOD, VT_I4, &count, reinterpret_cast<const BYTE*>(VTS_NONE));
+    return count;
+}
+
+void ManagerSession::FailCall(long nth, const char* kind)
+{
+    m_control.InvokeHelper(1005, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                           reinterpret_cast<const BYTE*>(VTS_I4 VTS_BSTR), nth, kind);
+}

@@ -31,6 +31,9 @@ public:
     long LiveObjects();
     // The manager's calls since the session began, "Object.Member;...".
     std::string CallLog();
+    // Calls and object creations since the session began, and a fault at the n-th from now.
+    long CallCount();
+    void FailCall(long nth, const char* kind);
 
     Server m_server;
     COleDispatchDriver m_control;

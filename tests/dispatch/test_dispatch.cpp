@@ -627,6 +627,53 @@ TEST_P(CiteMgr, EachFailureEndsInTheRightException)
     }
 }
 
+// A call's failure as the client sees it: the status of a COM error, S_OK without one.
+HRESULT StatusOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (COleException* e) {
+        const HRESULT hr = e->m_sc;
+        e->Delete();
+        return hr;
+    } catch (CException* e) {
+        e->Delete();
+        return E_UNEXPECTED;
+    }
+    return S_OK;
+}
+
+TEST_P(CiteMgr, TheNthCallFailsWhateverItsMemberAndADisconnectedServerStaysGone)
+{
+    CSearchDispatch search;
+    ASSERT_TRUE(search.Initialize());
+    CRecordKey key = Key(2, "Computing.lqd");
+    const auto format = [&] { search.FormatCitation(0, key, ""); };
+    // Creation and Initialize are counted; control members are not.
+    EXPECT_EQ(2, session->CallCount());
+    session->FailCall(2, "efail");
+    EXPECT_EQ(S_OK, StatusOf(format));
+    EXPECT_EQ(E_FAIL, StatusOf(format));
+    EXPECT_EQ(S_OK, StatusOf(format));
+    EXPECT_EQ(5, session->CallCount());
+
+    session->FailCall(1, "disconnected");
+    EXPECT_EQ(RPC_E_DISCONNECTED, StatusOf(format));
+    EXPECT_EQ(RPC_E_DISCONNECTED, StatusOf(format));
+    // A new connection reaches a new server.
+    CSearchDispatch again;
+    ASSERT_TRUE(again.Initialize());
+    EXPECT_EQ(S_OK, StatusOf([&] { again.FormatCitation(0, key, ""); }));
+    search.ReleaseDispatch();
+
+    session->FailCall(1, "disconnected");
+    COleDispatchDriver starting;
+    COleException error;
+    EXPECT_FALSE(starting.CreateDispatch(CLSID_CiteMgrSearch, &error));
+    EXPECT_EQ(CO_E_SERVER_EXEC_FAILURE, error.m_sc);
+    EXPECT_EQ(RPC_E_DISCONNECTED, StatusOf([&] { again.FormatCitation(0, key, ""); }));
+}
+
 TEST_P(CiteMgr, NullBibliographyPathIsEmptyAndShortHeaderBlockGivesEmptyNames)
 {
     session->SetFault("Format.GetBibliography", "nullbstr");

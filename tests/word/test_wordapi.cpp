@@ -362,6 +362,18 @@ TEST_F(DispatchErrors, Error102IsIgnoredOnlyByDispatch)
     EXPECT_EQ(ErrorOf([] { theWordAPI.SetSelection(0, 0); }), 102);
 }
 
+TEST_F(DispatchErrors, AFaultAtTheNthCallHitsThatCallWhateverItsId)
+{
+    theWordAPI.InsertText("a");
+    host.Inject(simword::Host::kAnyCall, 2, simword::errBadArgument);
+    EXPECT_EQ(ErrorOf([] { theWordAPI.InsertText("b"); }), 0);
+    EXPECT_EQ(ErrorOf([] { theWordAPI.GetSelEnd(); }), simword::errBadArgument);
+    EXPECT_EQ(ErrorOf([] { theWordAPI.InsertText("c"); }), 0);
+    EXPECT_EQ(doc().Render(simword::kMain), "abc");
+    ASSERT_EQ(host.log.size(), 4u);
+    EXPECT_EQ(host.log[2].error, simword::errBadArgument);
+}
+
 TEST_F(DispatchErrors, TooSmallBufferIsRetriedOnlyByDispatchString)
 {
     const std::string long1500(1500, 'x');
@@ -375,10 +387,17 @@ TEST_F(DispatchErrors, TooSmallBufferIsRetriedOnlyByDispatchString)
     EXPECT_EQ(reads[0].error, 5025);
     EXPECT_EQ(reads[1].error, 0);
 
-    doc().SetText(simword::kMain, std::string(2100, 'y') + "\n");
-    doc().Select(0, 2100);
+    // The retry holds the whole selection, whatever its length, as far as a buffer can.
+    doc().SetText(simword::kMain, std::string(5000, 'y') + "\n");
+    doc().Select(0, 5000);
+    EXPECT_EQ(ErrorOf([&] { text = theWordAPI.GetSelectedText(); }), 0);
+    EXPECT_EQ(text.GetLength(), 5000);
+    ASSERT_EQ(host.CallsOf(0x8015).size(), 4u);
+    EXPECT_EQ(host.CallsOf(0x8015)[3].resultBufferSize, 5001);
+    doc().SetText(simword::kMain, std::string(70000, 'z') + "\n");
+    doc().Select(0, 70000);
     EXPECT_EQ(ErrorOf([] { theWordAPI.GetSelectedText(); }), 5025) << "only one retry";
-    EXPECT_EQ(host.CallsOf(0x8015).size(), 4u);
+    EXPECT_EQ(host.CallsOf(0x8015).size(), 6u);
 
     host.versionText = std::string(300, '9');
     EXPECT_EQ(ErrorOf([] { theWordAPI.GetAppInfo(2); }), 5025);
@@ -465,8 +484,10 @@ TEST_F(DispatchErrors, LongVariablesAreReadBackWhole)
     CString read;
     EXPECT_EQ(ErrorOf([&] { read = theWordAPI.GetDocumentVariable("Big"); }), 0);
     EXPECT_EQ(read.str(), value);
+    // One too long for any buffer is no value the add-in stored: it reads as absent.
     doc().variables["Huge"] = std::string(70000, 'h');
-    EXPECT_EQ(ErrorOf([] { theWordAPI.GetDocumentVariable("Huge"); }), 5025);
+    EXPECT_EQ(ErrorOf([&] { read = theWordAPI.GetDocumentVariable("Huge"); }), 0);
+    EXPECT_STREQ(read, "");
     EXPECT_STREQ(theWordAPI.GetDocumentVariable("Absent"), "");
 }
 

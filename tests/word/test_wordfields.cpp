@@ -372,6 +372,50 @@ TEST_F(Fields, CitationTooLargeToReadBackIsRefusedBeforeWriting)
     EXPECT_TRUE(doc().Fields(simword::kMain).empty());
 }
 
+// The largest field the reader takes back (its text and the NUL fill the largest buffer) is
+// one the writer writes; one character more is refused, with the message naming that length.
+TEST_F(Fields, WhatCanBeReadBackCanBeWrittenBack)
+{
+    lq5test::DialogDriver driver;  // an unexpected message fails the test
+    const int n = g_strAddinFieldText.GetLength();
+    auto fieldLength = [&](int visible) {
+        CCitation c(CStyledText(std::string(size_t(visible), 'x').c_str()), CRecordKey(1, "C:\\a.lqd"), CStyledText(""));
+        CString data;
+        ObjectToFieldText(data, c);
+        return n + data.GetLength() + 5;
+    };
+    const int largest = 0xFFFE;
+    int visible = 65000;
+    visible += largest - fieldLength(visible);
+    ASSERT_EQ(fieldLength(visible), largest);
+    const CCitation citation(CStyledText(std::string(size_t(visible), 'x').c_str()), CRecordKey(1, "C:\\a.lqd"),
+                             CStyledText(""));
+    Write(citation);
+    SelectQuote(0);
+    CCitation read;
+    ASSERT_TRUE(Read(read));
+    EXPECT_FALSE(read.IsDifferent(citation));
+    {
+        CFieldCodeSwitch codes(TRUE);
+        EXPECT_TRUE(ReplaceSelectedCitation(read));
+    }
+    ASSERT_EQ(doc().Fields(simword::kMain).size(), 2u);
+
+    driver.Expect(lq5test::AnyBox().Press(IDOK));
+    const CCitation longer(CStyledText(std::string(size_t(visible + 1), 'x').c_str()), CRecordKey(1, "C:\\a.lqd"),
+                           CStyledText(""));
+    bool refused = false;
+    try {
+        Write(longer);
+    } catch (CUserException* e) {
+        refused = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(refused);
+    ASSERT_EQ(driver.Shown().size(), 1u);
+    EXPECT_NE(driver.Shown()[0].text.find("(65535 characters; at most 65534 "), std::string::npos) << driver.Shown()[0].text;
+}
+
 TEST_F(Fields, WordFailureWhileReadingIsFalseWithTheSelectionCollapsed)
 {
     Write(SampleCitation());

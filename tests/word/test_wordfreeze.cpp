@@ -3,6 +3,7 @@
 #include "word_fixture.h"
 
 #include "wordapi.h"
+#include "wordentry.h"
 #include "wordfreeze.h"
 #include "wordstory.h"
 
@@ -148,12 +149,27 @@ TEST_F(Freeze, RestoresThatFailWhileAnErrorPassesDoNotReplaceIt)
     EXPECT_TRUE(doc().fieldCodesShown) << "the later restores still ran";
 }
 
-TEST_F(Freeze, RestoreThatFailsOnTheNormalWayOutIsShownNotThrown)
+TEST_F(Freeze, RestoreThatFailsOnTheNormalWayOutEndsTheCommandAndIsReportedOnce)
 {
+    // Held, not shown: the command's next Word call raises it, and that call is not made.
+    host.Inject(0x806D, 3, 5004);
+    short error = 0;
+    try {
+        { CFieldCodeSwitch codes(TRUE); }
+        theWordAPI.InsertText("x");
+    } catch (CException* e) {
+        if (auto* word = dynamic_cast<WDWordAPIException*>(e))
+            error = word->m_nError;
+        e->Delete();
+    }
+    EXPECT_EQ(error, 5004);
+    EXPECT_EQ(doc().Render(simword::kMain), "");
+
+    // After the command's last call, its entry point reports it.
     lq5test::DialogDriver driver;
     driver.Expect(lq5test::Box("Word API Error: ID = 5004.").Press(IDOK));
     host.Inject(0x806D, 3, 5004);
-    EXPECT_EQ(ErrorOf([] { CFieldCodeSwitch codes(TRUE); }), 0);
+    RunWordCommand(FALSE, [] { CFieldCodeSwitch codes(TRUE); });
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_FALSE(WDWordAPIException::IsAlive());
 }

@@ -309,6 +309,87 @@ TEST_F(GenerateBibliography, MovedDatabasesAreAskedForOncePerCommand)
     }
 }
 
+// Each call of the first rewrite failing in turn, in pass 2 and in the path fix of pass 1: the
+// citation stays as it was, nothing of its new form is left, and the error is shown once.
+TEST_F(GenerateBibliography, AFailedRewriteLeavesTheCitationAsItWasAndIsReportedOnce)
+{
+    const std::string gone = "Z:\\moved away\\";
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "path fix" : "pass 2");
+        auto open = [&] {
+            host.Reset();
+            OpenDraft("draft.rtf", moved ? gone : "");
+            StoreSetup("Author-Date.lqs");
+        };
+        // Up to the first rewrite: the sheet, and for the moved database its question.
+        auto dialogs = [&] {
+            ExpectSheetOk();
+            if (moved) {
+                driver.Expect(Box(22019, {gone + "Computing.lqd"}).Press(IDOK));
+                driver.Expect(lq5test::FileDialog("Open Database").Then([&](DialogHandle d) {
+                    d.ChooseFile(m_manager->Database("Computing.lqd"));
+                }));
+            }
+        };
+        open();
+        dialogs();
+        if (moved) {
+            driver.Expect(Box(22019, {gone + "Sciences.lqd"}).Press(IDOK));
+            driver.Expect(lq5test::FileDialog("Open Database").Then([&](DialogHandle d) {
+                d.ChooseFile(m_manager->Database("Sciences.lqd"));
+            }));
+        }
+        Run("LQ5GenerateBibliography");
+        ASSERT_TRUE(driver.AllSeen());
+        const std::vector<size_t> calls = wordtest::FirstRewriteCalls(host.log);
+        ASSERT_FALSE(calls.empty());
+        for (size_t k : calls) {
+            open();
+            const std::string before = wordtest::SavedContent(doc());
+            driver.ClearShown();
+            dialogs();
+            driver.Expect(Box(std::string("Word API Error: ID = 1000.")).Press(IDOK));
+            wordtest::FailCall(host, k, simword::errBadArgument);
+            Run("LQ5GenerateBibliography");
+            host.onCall = nullptr;
+            EXPECT_TRUE(driver.AllSeen()) << k;
+            EXPECT_EQ(driver.MessageBoxes().size(), moved ? 2u : 1u) << k;
+            EXPECT_EQ(wordtest::SavedContent(doc()), before) << k << ": " << Text();
+        }
+    }
+}
+
+// A list bookmark that holds citations (one that starts at the top, one a damaged variable
+// names) is not the reference list: the command says so and changes nothing.
+TEST_F(GenerateBibliography, AListBookmarkThatHoldsCitationsLeavesTheDocumentAsItWas)
+{
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named by the variable" : "from the top");
+        host.Reset();
+        OpenDraft();
+        StoreSetup("Author-Date.lqs");
+        const char* const name = named ? "Chapter" : "LQRefList";
+        if (named) {
+            const simword::FieldSpan second = doc().Fields(simword::kMain)[2];
+            doc().bookmarks[name] = {simword::kMain, second.begin - 1, second.end + 2};
+            doc().variables["LQRefListBookmark"] = name;
+        } else {
+            doc().bookmarks[name] = {simword::kMain, 0, 40};
+        }
+        const std::string before = wordtest::SavedContent(doc());
+        driver.ClearShown();
+        ExpectSheetOk();
+        driver.Expect(Box(22092, {name}).Press(IDOK));
+        Run("LQ5GenerateBibliography");
+        EXPECT_TRUE(driver.AllSeen());
+        EXPECT_EQ(driver.MessageBoxes().size(), 1u);
+        EXPECT_EQ(wordtest::SavedContent(doc()), before);
+        EXPECT_EQ(Count(m_manager->CallLog(), "Format.AddCitation"), 0);
+        EXPECT_EQ(host.screenUpdating, -1);
+        EXPECT_FALSE(doc().fieldCodesShown);
+    }
+}
+
 // Started in a header: the header is left first, then the main text and the notes are walked.
 TEST_F(GenerateBibliography, StartedInAHeaderTheMainTextAndNotesAreWalked)
 {

@@ -91,46 +91,4 @@ std::string InsertTest::LargeDatabase() const
     return SamplesFolder() + "databases\\large\\Generated.lqd";
 }
 
-void PressKey(HWND window, UINT vk, bool shift)
-{
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    const BYTE saved = keys[VK_SHIFT];
-    keys[VK_SHIFT] = shift ? 0x80 : 0;
-    SetKeyboardState(keys);
-    SendMessageA(window, WM_KEYDOWN, vk, 1);
-    SendMessageA(window, WM_KEYUP, vk, 0xC0000001);
-    keys[VK_SHIFT] = saved;
-    SetKeyboardState(keys);
-    Pump();
-}
-
-namespace {
-BOOL CALLBACK FindGridChild(HWND child, LPARAM param)
-{
-    char cls[16] = {};
-    GetClassNameA(child, cls, sizeof cls);
-    if (strcmp(cls, "CUG30") != 0)
-        return TRUE;
-    *reinterpret_cast<HWND*>(param) = child;
-    return FALSE;
-}
-}  // namespace
-
-HWND FindGrid(HWND dialog)
-{
-    HWND grid = nullptr;
-    EnumChildWindows(dialog, FindGridChild, reinterpret_cast<LPARAM>(&grid));
-    return grid;
-}
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
 }  // namespace inserttest

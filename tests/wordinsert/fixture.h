@@ -53,10 +53,8 @@ protected:
     std::string LargeDatabase() const;
 };
 
-// Presses a key in a window with Shift held or not, as the keyboard would.
-void PressKey(HWND window, UINT vk, bool shift = false);
-// The record grid of a Select Matching Record dialog.
-HWND FindGrid(HWND dialog);
-void Pump();
+using wordtest::FindGrid;
+using wordtest::PressKey;
+using wordtest::Pump;
 
 }  // namespace inserttest

@@ -107,8 +107,14 @@ TEST_F(Api, EveryCatalogueMethodSendsItsTokenAndParametersAndReadsItsAnswer)
         {"SetStyleOption", [&] { wp.SetStyleOption(4); return None(); }, {"223 I4"}, "-"},
         {"OpenStyleContents", [&] { wp.OpenStyleContents(0); return None(); }, {"225 E0 E0"}, "-"},
         {"EditStyle", [&] { return Num(wp.EditStyle("[Citation]", 0)); }, {"226 Q\"[Citation]\" E0"}, "1"},
-        {"EndStyleEdit", [&] { wp.EndStyleEdit(7); return None(); }, {"227 E1"}, "-"},
-        {"CloseStyleContents", [&] { wp.CloseStyleContents(); return None(); }, {"259"}, "-"},
+        {"EndStyleEdit", [&] { doc().editingStyle = "[RefList]"; wp.EndStyleEdit(7); return None(); },
+         {"227 E1"}, "-"},
+        {"CloseStyleContents", [&] {
+             doc().editingStyle = "[RefList]";
+             doc().OpenContents();
+             wp.CloseStyleContents();
+             return None();
+         }, {"259"}, "-"},
         {"IsInStyleContents", [&] { return Num(wp.IsInStyleContents()); }, {"49195"}, "0"},
         {"GetStyleName", [&] { return std::string(wp.GetStyleName()); }, {"49241"}, "[Citation]"},
         {"GetListCount", [&] { return Num(wp.GetListCount(8)); }, {"33416 R0 I8 I0 I0 @*"}, "2"},
@@ -215,10 +221,12 @@ TEST_F(Api, SettingsAreQueriedAndSetByTheirOwnTokens)
 
 TEST_F(Api, Setting655IsAnsweredAsTheNegationOfWordPerfectsNumber)
 {
+    // WordPerfect's query answers 1 while the setting is 0 and 0 while it is on: negated, it
+    // gives back what was set.
     theWPAPI.SetSetting655(0);
-    EXPECT_EQ(theWPAPI.QuerySetting655(), 1);
-    theWPAPI.SetSetting655(5);
     EXPECT_EQ(theWPAPI.QuerySetting655(), 0);
+    theWPAPI.SetSetting655(5);
+    EXPECT_EQ(theWPAPI.QuerySetting655(), 1);
     EXPECT_EQ(CallsSinceMark(), (std::vector<std::string>{"655 I0", "49229", "655 I5", "49229"}));
 }
 
@@ -252,6 +260,75 @@ TEST_F(Api, ListItemsInAnsiAreTakenAsTheyAre)
     EXPECT_EQ(theWPAPI.GetListItem(8, 1), "[Caf\xE9]");
     host.listItemsAnsi = false;
     EXPECT_EQ(theWPAPI.GetListItem(8, 1), "[Caf\xE9]");
+}
+
+// ---- What WordPerfect refuses
+
+struct RefusalRow {
+    const char* name;
+    std::function<void()> call;
+    const char* refused;  // the call as the host describes it
+};
+
+TEST_F(Api, WordPerfectRefusesWhatItCannotDoAndChangesNothing)
+{
+    CWPAPI& wp = theWPAPI;
+    const RefusalRow rows[] = {
+        {"a style never created", [&] { wp.ApplyStyle("[Nowhere]"); }, "215 Q\"[Nowhere]\""},
+        {"ending a style edit with none open", [&] { wp.EndStyleEdit(TRUE); }, "227 E1"},
+        {"closing style contents with none open", [&] { wp.CloseStyleContents(); }, "259"},
+        {"deleting a bookmark that is not there", [&] { wp.DeleteBookmark("LQ2"); }, "373 Q\"LQ2\""},
+        {"a bookmark name that is taken", [&] { wp.CreateBookmark("LQ"); }, "202 Q\"LQ\""},
+        {"selecting a bookmark that is not there", [&] { wp.SelectBookmark("LQ2"); }, "371 Q\"LQ2\""},
+    };
+    for (const RefusalRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh();
+        const std::string before = doc().Render();
+        int status = 0;
+        try {
+            row.call();
+        } catch (WPAPIException* e) {
+            status = e->m_status;
+            e->Delete();
+        }
+        EXPECT_EQ(status, -95);
+        EXPECT_EQ(host.refusals, std::vector<std::string>{row.refused + std::string(" -> -95")});
+        host.refusals.clear();
+        EXPECT_EQ(doc().Render(), before);
+        EXPECT_EQ(doc().bookmarks["LQ"], (std::pair<size_t, size_t>{0, 2})) << "not moved";
+    }
+}
+
+struct StepRow {
+    long walk;
+    size_t from;
+    bool right;
+    size_t to;
+};
+
+TEST_F(Api, SingleStepsStopAtCodesOnlyWhileTheCodeWalkIsOn)
+{
+    // x y [Citation> S m i t h <] {EAF6:2} z
+    const StepRow rows[] = {
+        {1, 2, true, 3}, {0, 2, true, 4},     // over the opening code, and 'S' with it
+        {1, 9, true, 10}, {0, 9, true, 11},   // over the data code, and 'z' with it
+        {0, 8, true, 11},                     // closing code, data code, then 'z'
+        {1, 10, false, 9}, {0, 10, false, 7}, // back over the data code, the closing code, 'h'
+        {0, 3, false, 1},
+    };
+    for (const StepRow& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.walk << " " << row.from << (row.right ? " right" : " left"));
+        Fresh();
+        doc().anchor = -1;
+        doc().pos = row.from;
+        theWPAPI.SetCodeWalk(row.walk);
+        if (row.right)
+            theWPAPI.StepRight();
+        else
+            theWPAPI.StepLeft();
+        EXPECT_EQ(doc().pos, row.to);
+    }
 }
 
 // ---- Status and WPAPIException

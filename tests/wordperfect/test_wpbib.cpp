@@ -1,11 +1,9 @@
-// Generate Bibliography through its entry point: the set-up sheet, both walks over the citation
+// Generate Bibliography run by its command id through the library: the set-up sheet, both walks over the citation
 // data codes, the manager's calls in order, and the reference list at its bookmark.
 #include "wp_commands_fixture.h"
 
 #include "bibsetup.h"
 #include "helpers.h"
-#include "wpbib.h"
-#include "wpcommands.h"
 
 #include <afxarch.h>
 
@@ -48,11 +46,9 @@ protected:
     // A citation as Insert Citation writes it, visible text "{temporary}".
     void Cite(long id, const char* temporary)
     {
-        theWPDocument.WriteCitation(CCitation(CStyledText(("{" + std::string(temporary) + "}").c_str()),
-                                              CRecordKey(id, Database("Computing.lqd").c_str()),
-                                              CStyledText(temporary)));
+        LibraryWPTest::Cite(CCitation(CStyledText(("{" + std::string(temporary) + "}").c_str()),
+                                      CRecordKey(id, Database("Computing.lqd").c_str()), CStyledText(temporary)));
     }
-    void Type(const char* text) { theWPAPI.TypeText(text); }
     // The draft: a citation after text, then two with nothing between them.
     void OpenDraft()
     {
@@ -78,7 +74,7 @@ TEST_F(GenerateBibliography, CitationsAreRewrittenAndTheListGoesToItsBookmarkInT
     OpenDraft();
     StoreSetup("Author-Date.lqs");
     ExpectSheetOk();
-    CmdGenerateBibliography();
+    Run("Lorvane5.GenerateBibliography");
     EXPECT_TRUE(driver->AllSeen());
     EXPECT_TRUE(driver->MessageBoxes().empty());
     // The insertion point ends at the list's bookmark.
@@ -135,7 +131,7 @@ TEST_F(GenerateBibliography, CancelInTheSheetAndADocumentWithoutCitationsChangeN
         driver->Expect(Dialog(std::string(kSheet)).Then([&](DialogHandle d) { c.cancel ? d.Cancel() : d.Ok(); }));
         if (!c.draft)
             driver->Expect(Box(22006).Buttons(MB_OK).Press(IDOK));
-        CmdGenerateBibliography();
+        Run("Lorvane5.GenerateBibliography");
         EXPECT_TRUE(driver->AllSeen());
         if (c.cancel) {
             EXPECT_EQ(Shown(), before);
@@ -151,21 +147,21 @@ TEST_F(GenerateBibliography, ASecondRunReplacesTheListAndAnEmptyListRemovesItWit
     OpenDraft();
     StoreSetup("Author-Date.lqs");
     ExpectSheetOk();
-    CmdGenerateBibliography();
+    Run("Lorvane5.GenerateBibliography");
     const std::string first = Shown();
     const std::string name = "[RefList - C:\\Papers\\A rath]";
     ASSERT_EQ(doc().bookmarks.count(name), 1u);
 
     ExpectSheetOk();
     Mark();
-    CmdGenerateBibliography();
+    Run("Lorvane5.GenerateBibliography");
     EXPECT_EQ(Shown(), first) << "the same list in the same place";
     for (const std::string& call : CallsSinceMark())
         EXPECT_NE(call.rfind("168 ", 0), 0u) << "the list's format is set only when it is new";
 
     manager->SetFault("Format.GetBibliography", "nullbstr");
     ExpectSheetOk();
-    CmdGenerateBibliography();
+    Run("Lorvane5.GenerateBibliography");
     EXPECT_TRUE(driver->AllSeen());
     EXPECT_EQ(doc().bookmarks.count(name), 0u);
     const std::string shown = Shown();
@@ -176,16 +172,16 @@ TEST_F(GenerateBibliography, AMovedDatabaseIsAskedForOnceAndEveryCitationTakesTh
 {
     doc().Load("");
     for (long id : {2, 3, 12}) {
-        theWPDocument.WriteCitation(CCitation(CStyledText("{x}"), CRecordKey(id, "C:\\gone\\Computing.lqd"),
+        LibraryWPTest::Cite(CCitation(CStyledText("{x}"), CRecordKey(id, "C:\\gone\\Computing.lqd"),
                                               CStyledText("x")));
-        theWPAPI.TypeText(" ");
+        Type(" ");
     }
     StoreSetup("Author-Date.lqs");
     ExpectSheetOk();
     driver->Expect(Box(22024, {"C:\\gone\\Computing.lqd"}).Buttons(MB_OKCANCEL).Press(IDOK));
     const std::string computing = Database("Computing.lqd");
     driver->Expect(FileDialog("Open Database").Then([&](DialogHandle d) { d.ChooseFile(computing); }));
-    CmdGenerateBibliography();
+    Run("Lorvane5.GenerateBibliography");
     EXPECT_TRUE(driver->AllSeen());
     const std::vector<CCitation> citations = Citations();
     ASSERT_EQ(citations.size(), 3u);
@@ -197,7 +193,7 @@ TEST_F(GenerateBibliography, AMovedDatabaseIsAskedForOnceAndEveryCitationTakesTh
 TEST_F(GenerateBibliography, AnEditedCitationIsReportedAndCancelStopsWithItSelected)
 {
     doc().Load("");
-    theWPAPI.TypeText("see ");
+    Type("see ");
     Cite(2, "Turing, 1950 #2");
     // The visible text edited by hand: one more character inside the style.
     ASSERT_EQ(doc().items[5].ch, '{');
@@ -206,7 +202,7 @@ TEST_F(GenerateBibliography, AnEditedCitationIsReportedAndCancelStopsWithItSelec
     StoreSetup("Author-Date.lqs");
     ExpectSheetOk();
     driver->Expect(Box(22015).Buttons(MB_OKCANCEL).Press(IDCANCEL));
-    CmdGenerateBibliography();
+    Run("Lorvane5.GenerateBibliography");
     EXPECT_TRUE(driver->AllSeen());
     EXPECT_EQ(manager->CallLog().find("Format.Format"), std::string::npos);
     EXPECT_EQ(Citations().at(0).m_formattedText.GetText(), "{Turing, 1950 #2}");
@@ -215,15 +211,15 @@ TEST_F(GenerateBibliography, AnEditedCitationIsReportedAndCancelStopsWithItSelec
 TEST_F(GenerateBibliography, AnInvisibleCitationTheManagerRefusesIsShownAsItsTemporaryText)
 {
     doc().Load("");
-    theWPAPI.TypeText("see ");
-    theWPDocument.WriteCitation(
+    Type("see ");
+    LibraryWPTest::Cite(
         CCitation(CStyledText(), CRecordKey(2, Database("Computing.lqd").c_str()), CStyledText("Turing, 1950 #2")));
     StoreSetup("Author-Date.lqs");
     manager->SetFault("Format.AddCitation", "dispexc");
     ExpectSheetOk();
     // The entry point reports the manager's error with its description.
     driver->Expect(Box("The citation manager could not complete the request.").Press(IDOK));
-    CmdGenerateBibliography();
+    Run("Lorvane5.GenerateBibliography");
     EXPECT_TRUE(driver->AllSeen());
     // Made visible in braces, and selected so that the user sees which citation it was.
     EXPECT_EQ(Shown(), "see |[[Citation]>{Turing, 1950 #2}<]{C}^");
@@ -246,12 +242,12 @@ TEST_F(GenerateBibliography, TheListsBookmarkIsNamedAfterTheDocumentAndAnOlderOn
         OpenDraft();
         doc().name = c.documentName;
         if (c.olderBookmark) {
-            theWPAPI.TypeText("\n\nold list");
+            Type("\n\nold list");
             doc().bookmarks["RefList"] = {doc().items.size() - 8, doc().items.size()};
         }
         StoreSetup("Author-Date.lqs");
         ExpectSheetOk();
-        CmdGenerateBibliography();
+        Run("Lorvane5.GenerateBibliography");
         EXPECT_TRUE(driver->AllSeen());
         EXPECT_EQ(doc().bookmarks.count("RefList"), 0u);
         ASSERT_EQ(doc().bookmarks.count(c.expected), 1u);
@@ -270,31 +266,10 @@ TEST_F(GenerateBibliography, StopInTheBusyDialogEndsTheWalkWithNothingFormatted)
     DialogDriver stopper;
     stopper.Expect(Dialog(std::string(kSheet)).Then([](DialogHandle d) { d.Ok(); }));
     stopper.Expect(Dialog(kBusyDialog).Then([](DialogHandle d) { d.Cancel(); }));
-    CmdGenerateBibliography();
+    Run("Lorvane5.GenerateBibliography");
     EXPECT_TRUE(stopper.AllSeen());
     EXPECT_EQ(manager->CallLog().find("Format.Format"), std::string::npos);
     EXPECT_EQ(doc().bookmarks.count("[RefList - C:\\Papers\\A rath]"), 0u);
-}
-
-TEST(CompareIgnoringWhitespaceTest, WhitespaceAfterACharacterIsSkippedOnBothSides)
-{
-    struct Case {
-        const char* a;
-        const char* b;
-        int expected;
-    };
-    const Case cases[] = {
-        {"(Smith 1990)", "(Smith 1990)", 0},
-        {"(Smith 1990)", "(Smith\t\r\n 1990)", 0},
-        {"(Smith  1990)", "(Smith1990)", 0},
-        {" (Smith)", "(Smith)", -1},  // leading whitespace counts
-        {"(Smith)", "(Smyth)", -1},
-        {"(Smith)", "(Smith", 1},
-        {"", "", 0},
-        {"\xE9", "e", 1},  // bytes compare unsigned
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(CompareIgnoringWhitespace(c.a, c.b), c.expected) << c.a << " / " << c.b;
 }
 
 }  // namespace

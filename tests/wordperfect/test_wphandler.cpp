@@ -415,6 +415,21 @@ TEST_F(Handler, TheDocumentCommandsAreEnabledByWordPerfectsState)
     }
 }
 
+TEST_F(Handler, NoCommandRunsByAnIdOfAnEarlierHandShake)
+{
+    ASSERT_EQ(Connect(10), 1u);
+    const uint16_t help = Id("Lorvane5.Help");
+    HelpEngine engine;
+    // After TPHExit, and after a second hand-shake that was refused.
+    EXPECT_EQ(host.Disconnect(), 1u);
+    EXPECT_EQ(host.Notify(help), 0u);
+    const ATOM other = GlobalAddAtomA("Word");
+    EXPECT_EQ(Connect(10, other), 0u);
+    GlobalDeleteAtom(other);
+    EXPECT_EQ(host.Notify(help), 0u);
+    EXPECT_EQ(HelpEngine::command, 0u) << "no command ran";
+}
+
 TEST_F(Handler, ExitFreesTheSharedCodeAndKeepsTheStringLibrary)
 {
     ASSERT_EQ(Connect(10), 1u);

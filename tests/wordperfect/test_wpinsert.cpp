@@ -1,11 +1,9 @@
-// Insert Citation, Recall Last Search and Insert Marked Records through their entry points, in
-// the simulated WordPerfect with the simulated citation manager, dialogs driven as a user would.
+// Insert Citation, Recall Last Search and Insert Marked Records run by their command ids through
+// the library, in the simulated WordPerfect with the simulated citation manager, dialogs driven
+// as a user would.
 #include "wp_commands_fixture.h"
 
-#include "citemgrdispatch.h"
-#include "wpcommands.h"
-#include "wpsettings.h"
-
+#include <algorithm>
 #include <regex>
 
 using namespace lq5test;
@@ -32,7 +30,7 @@ TEST_F(InsertCitation, OneMatchIsWrittenAtOnceAsAStyleAndAVersion1DataCode)
     doc().Load("see Turing 1950 here");
     Select(4, 15);
     DialogDriver driver;
-    CmdInsertCitation();
+    Run("Lorvane5.InsertCitation");
     EXPECT_TRUE(driver.Shown().empty());
     EXPECT_EQ(Shown(), "see [[Citation]>{Turing, 1950 #2}<]{C}| here");
     const std::vector<CCitation> citations = Citations();
@@ -47,10 +45,44 @@ TEST_F(InsertCitation, OneMatchIsWrittenAtOnceAsAStyleAndAVersion1DataCode)
     ASSERT_NE(code, doc().items.end());
     EXPECT_EQ(std::vector<uint8_t>(code->payload.begin(), code->payload.begin() + 8),
               (std::vector<uint8_t>{0x00, 0x80, 0x11, 0x05, 0x91, 0x19, 0x01, 0x00}));
-    // Insert Citation does not become the last search, and an unchanged database is not saved.
-    EXPECT_TRUE(theLastSearch.m_text.IsEmpty());
+    // An unchanged database is not saved.
     EXPECT_EQ(GetReg("Quillset", "Default Database"), "<absent>");
     EXPECT_EQ(manager->CallLog(), "Search.Initialize;Search.Search;Search.FormatCitation;Search.FormatCitation");
+}
+
+TEST_F(InsertCitation, UnderWordPerfect7TheCitationIsPastedAsAVersion1DataCode)
+{
+    BecomeVersion(7);
+    doc().Load("see Turing 1950 here");
+    Select(4, 15);
+    DialogDriver driver;
+    EXPECT_EQ(Run("Lorvane5.InsertCitation"), 1u);
+    EXPECT_TRUE(driver.Shown().empty());
+    EXPECT_EQ(Shown(), "see [[Citation]>{Turing, 1950 #2}<]{C}| here");
+    const std::vector<std::string> calls = CallsSinceMark();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("1062", 0) == 0; }), 0)
+        << "WordPerfect 7 has no data-code command";
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "19"), calls.end()) << "the code is pasted";
+    const std::vector<CCitation> citations = Citations();
+    ASSERT_EQ(citations.size(), 1u);
+    EXPECT_EQ(citations[0].m_record.m_recordId, 2);
+    const auto code = std::find_if(doc().items.begin(), doc().items.end(),
+                                   [](const simwp::Element& e) { return !e.payload.empty(); });
+    ASSERT_NE(code, doc().items.end());
+    EXPECT_EQ(code->payload[6], 0x01) << "a version 1 citation";
+}
+
+TEST_F(InsertCitation, TheUsersEditingCommandsAreAdjustedAndTheAddinsOwnAreNot)
+{
+    // A selection from a citation's opening code into its text.
+    doc().Load("ab [[Citation]>xy<]{EAF6:2} c");
+    Select(3, 5);
+    EXPECT_EQ(host.Notify(12, {}, host.senderAtom), 0u);
+    EXPECT_TRUE(CallsSinceMark().empty()) << "the add-in's own copy is passed on untouched";
+    EXPECT_EQ(doc().SelStart(), 3u);
+    EXPECT_EQ(host.Notify(12), 0u);
+    EXPECT_FALSE(CallsSinceMark().empty());
+    EXPECT_EQ(doc().SelStart(), 4u) << "the user's copy leaves the opening code out";
 }
 
 TEST_F(InsertCitation, SeveralMatchesAreOfferedInTheSelectMatchingRecordDialog)
@@ -72,10 +104,9 @@ TEST_F(InsertCitation, SeveralMatchesAreOfferedInTheSelectMatchingRecordDialog)
             EXPECT_EQ(d.GetText(1017), "Knuth 1974");
             d.Click(c.button);
         }));
-        CmdInsertCitation();
+        Run("Lorvane5.InsertCitation");
         EXPECT_TRUE(driver.AllSeen());
         EXPECT_EQ(Shown(), c.shown);
-        EXPECT_TRUE(theLastSearch.m_text.IsEmpty());
     }
 }
 
@@ -90,7 +121,7 @@ TEST_F(InsertCitation, ATermWithoutMatchesOpensTheInsertCitationDialog)
         d.SetText(1017, "Shannon");
         d.Ok();
     }));
-    CmdInsertCitation();
+    Run("Lorvane5.InsertCitation");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Shown(), "[[Citation]>{Shannon, 1948 #3}<]{C}|");
 }
@@ -100,7 +131,7 @@ TEST_F(InsertCitation, AParagraphMarkEndingTheSelectionIsNotSearchedButIsReplace
     doc().Load("Turing 1950\rnext");
     Select(0, 12);
     DialogDriver driver;
-    CmdInsertCitation();
+    Run("Lorvane5.InsertCitation");
     EXPECT_TRUE(driver.Shown().empty());
     EXPECT_EQ(Shown(), "[[Citation]>{Turing, 1950 #2}<]{C}|next");
 }
@@ -108,7 +139,7 @@ TEST_F(InsertCitation, AParagraphMarkEndingTheSelectionIsNotSearchedButIsReplace
 TEST_F(InsertCitation, ADatabaseChosenInTheDialogBecomesTheDocumentsDefault)
 {
     const std::string computing = Database("Computing.lqd");
-    theRecentDatabases.Add(computing.c_str());
+    SetRegString("Application Settings\\Recent Databases", "file1", computing.c_str());
     doc().Load("ab");
     Select(1, 1);
     DialogDriver driver;
@@ -117,13 +148,13 @@ TEST_F(InsertCitation, ADatabaseChosenInTheDialogBecomesTheDocumentsDefault)
         d.SelectComboText(1032, "Computing");
         d.Ok();
     }));
-    CmdInsertCitation();
+    Run("Lorvane5.InsertCitation");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Shown(), "a[[Citation]>{Turing, 1950 #2}<]{C}|b");
     EXPECT_EQ(GetReg("Quillset", "Default Database"), computing);
-    CWPDocumentSettings stored;
-    ASSERT_TRUE(theWPDocument.ReadDocumentSettings(stored));
-    EXPECT_EQ(stored.m_strDatabasePath, computing.c_str());
+    StoredWPSettings stored;
+    ASSERT_TRUE(ReadStoredSettings(stored));
+    EXPECT_EQ(stored.databasePath, computing);
 }
 
 TEST_F(InsertCitation, TermsSeparatedBySemicolonsAreSearchedInOrder)
@@ -131,7 +162,7 @@ TEST_F(InsertCitation, TermsSeparatedBySemicolonsAreSearchedInOrder)
     doc().Load("Turing 1950;Shannon");
     Select(0, 19);
     DialogDriver driver;
-    CmdInsertCitation();
+    Run("Lorvane5.InsertCitation");
     EXPECT_TRUE(driver.Shown().empty());
     EXPECT_EQ(Shown(), "[[Citation]>{Turing, 1950 #2}<]{C}[[Citation]>{Shannon, 1948 #3}<]{C}|");
 }
@@ -143,7 +174,7 @@ TEST_F(InsertCitation, CancelForALaterTermWritesNothingAndSavesNoDatabase)
     DialogDriver driver;
     driver.Expect(Box(22001).Press(IDOK));
     driver.Expect(Dialog(kInsertCitationDialog).Press(IDCANCEL));
-    CmdInsertCitation();
+    Run("Lorvane5.InsertCitation");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Shown(), "^Turing 1950;Nobody 2099|");
     EXPECT_EQ(GetReg("Quillset", "Default Database"), "<absent>");
@@ -172,13 +203,13 @@ TEST_F(InsertCitation, AnUnsuitableInsertionPointIsRefused)
         if (c.insertCitation) {
             DialogDriver driver;
             driver.Expect(Box(c.insertCitation).Buttons(MB_OK).Press(IDOK));
-            CmdInsertCitation();
+            Run("Lorvane5.InsertCitation");
             EXPECT_TRUE(driver.AllSeen());
         }
         if (c.insertMarked) {
             DialogDriver driver;
             driver.Expect(Box(c.insertMarked).Buttons(MB_OK).Press(IDOK));
-            CmdInsertMarked();
+            Run("Lorvane5.InsertMarked");
             EXPECT_TRUE(driver.AllSeen());
         }
         EXPECT_EQ(Shown(), before);
@@ -192,7 +223,7 @@ TEST_F(InsertCitation, ExactlyTheLongestSelectionIsSearched)
     DialogDriver driver;
     driver.Expect(Box(22001).Press(IDOK));
     driver.Expect(Dialog(kInsertCitationDialog).Press(IDCANCEL));
-    CmdInsertCitation();
+    Run("Lorvane5.InsertCitation");
     EXPECT_TRUE(driver.AllSeen());
 }
 
@@ -218,7 +249,7 @@ TEST_F(InsertCitation, MarkedRecordsAreInsertedAndMoreThanTenAskFirst)
                               .Buttons(MB_YESNO)
                               .Icon(MB_ICONQUESTION)
                               .Press(c.answer));
-        CmdInsertMarked();
+        Run("Lorvane5.InsertMarked");
         EXPECT_TRUE(driver.AllSeen());
         const std::vector<CCitation> citations = Citations();
         ASSERT_EQ(int(citations.size()), c.written);
@@ -232,14 +263,26 @@ TEST_F(InsertCitation, NoMarkedRecordsIsSaid)
     doc().Load("");
     DialogDriver driver;
     driver.Expect(Box(76).Buttons(MB_OK).Press(IDOK));
-    CmdInsertMarked();
+    Run("Lorvane5.InsertMarked");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Shown(), "|");
 }
 
 TEST_F(InsertCitation, RecallLastSearchSearchesTheNewestRecentSearchThenKeepsItsMatches)
 {
-    theRecentSearches[0] = "Knuth 1974";
+    {
+        // The newest recent search: a term given in the Insert Citation dialog.
+        doc().Load("");
+        DialogDriver driver;
+        driver.Expect(Dialog(kInsertCitationDialog).Then([](DialogHandle d) {
+            d.SetText(1017, "Knuth 1974");
+            d.Ok();
+        }));
+        driver.Expect(Dialog(std::string(kSelectMatchingRecord)).Press(IDCANCEL));
+        Run("Lorvane5.InsertCitation");
+        EXPECT_TRUE(driver.AllSeen());
+    }
+    const size_t searchedBefore = manager->CallLog().size();
     doc().Load("[[RefList]>ab<]");
     Select(12, 12);
     for (int round = 0; round < 2; ++round) {
@@ -249,12 +292,10 @@ TEST_F(InsertCitation, RecallLastSearchSearchesTheNewestRecentSearchThenKeepsIts
             EXPECT_EQ(d.GetText(1017), "Knuth 1974");
             d.Ok();
         }));
-        CmdRecallLastSearch();
+        Run("Lorvane5.RecallLastSearch");
         EXPECT_TRUE(driver.AllSeen());
-        EXPECT_EQ(theLastSearch.m_text, "Knuth 1974");
-        EXPECT_EQ(theLastSearch.m_results.GetSize(), 2);
         // The second round shows the stored matches without searching again.
-        const std::string log = manager->CallLog();
+        const std::string log = manager->CallLog().substr(searchedBefore);
         EXPECT_NE(log.find("Search.Search"), std::string::npos);
         EXPECT_EQ(log.find("Search.Search"), log.rfind("Search.Search")) << log;
     }

@@ -1,7 +1,7 @@
-// Revert to Original Text, Scan Document and Unformat Citations run through their entry points
-// against the simulated WordPerfect and the simulated citation manager, every dialog driven as
+// Revert to Original Text, Scan Document and Unformat Citations run by their command ids through
+// the library against the simulated WordPerfect and the simulated citation manager, every dialog driven as
 // a user would.
-#include "wp_linked.h"
+#include "wp_library.h"
 
 #include "citation.h"
 #include "citemgr.h"
@@ -9,14 +9,7 @@
 #include "identifydlg.h"
 #include "regfixture.h"
 #include "scanrevertdlg.h"
-#include "settings.h"
-#include "wpapi.h"
-#include "wpcitationop.h"
-#include "wpcommands.h"
-#include "wpdatacode.h"
-#include "wpdocument.h"
 #include "wpres.h"
-#include "wpsettings.h"
 
 #include <string>
 #include <vector>
@@ -40,31 +33,24 @@ std::string Samples(const char* relative)
 
 const std::string kComputing = Samples("databases/Computing.lqd");
 
-class Walks : public LinkedWPTest {
+class Walks : public LibraryWPTest {
 protected:
-    // As the add-in's load does, for the bibliography set-up sheet.
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(theApp.InitInstance());
         citemgr::Configure(Samples("databases/").c_str(), Samples("styles/").c_str());
         ASSERT_HRESULT_SUCCEEDED(citemgr::RegisterClassObjects(CLSCTX_INPROC_SERVER));
     }
     static void TearDownTestSuite()
     {
         citemgr::RevokeClassObjects();
-        theApp.ExitInstance();
     }
 
     void SetUp() override
     {
-        LinkedWPTest::SetUp();
-        citemgr::ResetState();
-        theApp.SetRegistryKey("Ombrelle");
-        theApp.SetProfileName("Lorvane 5");
         DeleteRegSection("Quillset");
-        theDefaultCitationFormat = CProfileInt(LQ5_SECTION_QUILLSET, "Default Citation Format", 0);
-        for (int i = 0; i < theRecentDatabases.GetSize(); ++i)
-            theRecentDatabases[i].Empty();
+        LibraryWPTest::SetUp();
+        citemgr::ResetState();
+        UseDefaultCitationFormat(driver, 0);
         SetRegString("Quillset", "Default Database", kComputing.c_str());
         driver.OnDialog(IDD_WP_BUSY, [](DialogHandle d) { d.KeepOpen(); });
     }
@@ -76,7 +62,8 @@ protected:
         if (inRefList) {
             simwp::Element on;
             on.kind = simwp::Element::StyleOn;
-            on.style = WP_STYLE_REFLIST;
+            on.style = "[RefList]";
+            doc().AddStylesOf({on});
             items.push_back(on);
         }
         for (char ch : text) {
@@ -91,7 +78,7 @@ protected:
         }
     }
 
-    static CCitation Cite(long id, const char* visible, const char* temporary, const std::string& path = kComputing)
+    static CCitation Citation(long id, const char* visible, const char* temporary, const std::string& path = kComputing)
     {
         return CCitation(CStyledText(visible), CRecordKey(id, path.c_str()), CStyledText(temporary));
     }
@@ -100,27 +87,12 @@ protected:
     {
         for (const auto& piece : pieces) {
             if (piece.second)
-                theWPDocument.WriteCitation(*piece.second);
+                Cite(*piece.second);
             else
-                theWPAPI.TypeText(piece.first);
+                Type(piece.first);
         }
         doc().pos = 0;
         doc().anchor = -1;
-    }
-    std::string Plain() const { return host.doc.Text(0, host.doc.items.size()); }
-    // The citations of the document, in order, as the add-in reads them.
-    std::vector<CCitation> Citations()
-    {
-        std::vector<CCitation> out;
-        theWPDocument.MoveToDocumentStart();
-        theWPAPI.SetFindInSelection(FALSE);
-        for (;;) {
-            CCitation c;
-            if (!theWPDocument.ReadDataObject(WP_DATA_KIND_CITATION, c))
-                break;
-            out.push_back(c);
-        }
-        return out;
     }
     static Script RevertDialog(const char* left, const char* right, int format)
     {
@@ -156,34 +128,34 @@ protected:
 
 TEST_F(Walks, RevertAsksForEachCitationUntilRevertAllAndStoresItsDelimiters)
 {
-    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3"),
-                    c3 = Cite(1, "(Turing 1936)", "Turing, 1936 #1"), c4 = Cite(4, "(Codd 1970)", "Codd, 1970 #4");
+    const CCitation c1 = Citation(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Citation(3, "(Shannon 1948)", "Shannon, 1948 #3"),
+                    c3 = Citation(1, "(Turing 1936)", "Turing, 1936 #1"), c4 = Citation(4, "(Codd 1970)", "Codd, 1970 #4");
     Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}, {" C ", nullptr}, {"", &c3}, {" D ", nullptr}, {"", &c4}});
     driver.Expect(Dialog(kRevertDlg).Then(RevertDialog("[", "]", 0)));
     driver.Expect(Confirm("Turing, 1950 #2", IDOK, "Turing 1950 /pt 5"));
     driver.Expect(Confirm("Shannon, 1948 #3", IDSKIP));
     driver.Expect(Confirm("Turing, 1936 #1", IDREVERT_ALL));
     driver.Expect(Box(kFinishedDocument).Icon(MB_ICONQUESTION).Press(IDOK));
-    CmdRevertToOriginalText();
+    Run("Lorvane5.ReverttoOriginalText");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "A [Turing 1950 /pt 5] B (Shannon 1948) C [Turing, 1936 #1] D [Codd, 1970 #4]");
     ASSERT_EQ(Citations().size(), 1u);
     EXPECT_EQ(Citations()[0].m_record.m_recordId, 3);
 
-    CWPDocumentSettings stored;
-    stored.Load();
-    EXPECT_EQ(stored.m_strLeftDelimiter, "[");
-    EXPECT_EQ(stored.m_strRightDelimiter, "]");
+    StoredWPSettings stored;
+    ASSERT_TRUE(ReadStoredSettings(stored));
+    EXPECT_EQ(stored.left, "[");
+    EXPECT_EQ(stored.right, "]");
     EXPECT_EQ(GetReg("Quillset", "Revert Format"), "0");
 }
 
 TEST_F(Walks, RevertCancelledChangesAndStoresNothing)
 {
-    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2");
+    const CCitation c1 = Citation(2, "(Turing 1950)", "Turing, 1950 #2");
     Build({{"A ", nullptr}, {"", &c1}});
     const std::string before = doc().Render();
     driver.Expect(Dialog(kRevertDlg).Press(IDCANCEL));
-    CmdRevertToOriginalText();
+    Run("Lorvane5.ReverttoOriginalText");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(doc().Render(), before);
     EXPECT_EQ(GetReg("Quillset", "Revert Format"), "<absent>");
@@ -191,8 +163,8 @@ TEST_F(Walks, RevertCancelledChangesAndStoresNothing)
 
 TEST_F(Walks, RevertAllStopsAtAnEditedCitationAndKeepsWhatWasDone)
 {
-    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3"),
-                    c3 = Cite(4, "(Codd 1970)", "Codd, 1970 #4");
+    const CCitation c1 = Citation(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Citation(3, "(Shannon 1948)", "Shannon, 1948 #3"),
+                    c3 = Citation(4, "(Codd 1970)", "Codd, 1970 #4");
     Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}, {" C ", nullptr}, {"", &c3}});
     for (auto& e : doc().items)  // the user typed over the second citation's text
         if (e.kind == simwp::Element::Char && e.ch == 'S')
@@ -200,7 +172,7 @@ TEST_F(Walks, RevertAllStopsAtAnEditedCitationAndKeepsWhatWasDone)
     driver.Expect(Dialog(kRevertDlg).Then(RevertDialog("{", "}", 1)));
     driver.Expect(Confirm("#2", IDREVERT_ALL));
     driver.Expect(Box(kCitationEdited).Buttons(MB_OKCANCEL).Press(IDCANCEL));
-    CmdRevertToOriginalText();
+    Run("Lorvane5.ReverttoOriginalText");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "A {#2} B (Zhannon 1948) C (Codd 1970)");
     EXPECT_EQ(Citations().size(), 2u);
@@ -209,12 +181,12 @@ TEST_F(Walks, RevertAllStopsAtAnEditedCitationAndKeepsWhatWasDone)
 
 TEST_F(Walks, RevertStopInTheConfirmationEndsTheWalkWithoutEndMessage)
 {
-    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3");
+    const CCitation c1 = Citation(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Citation(3, "(Shannon 1948)", "Shannon, 1948 #3");
     Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}});
     driver.Expect(Dialog(kRevertDlg).Then(RevertDialog("{", "}", 0)));
     driver.Expect(Confirm("Turing, 1950 #2", IDOK));
     driver.Expect(Confirm("Shannon, 1948 #3", IDCANCEL));
-    CmdRevertToOriginalText();
+    Run("Lorvane5.ReverttoOriginalText");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "A {Turing, 1950 #2} B (Shannon 1948)");
     EXPECT_TRUE(driver.MessageBoxes().empty());
@@ -223,7 +195,7 @@ TEST_F(Walks, RevertStopInTheConfirmationEndsTheWalkWithoutEndMessage)
 
 TEST_F(Walks, ADamagedDataCodeIsPassedOverAndTheOthersAreReverted)
 {
-    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3");
+    const CCitation c1 = Citation(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Citation(3, "(Shannon 1948)", "Shannon, 1948 #3");
     Build({{"A ", nullptr}, {"", &c1}, {" X ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}});
     // The middle citation's data code loses its tail.
     int seen = 0;
@@ -233,14 +205,14 @@ TEST_F(Walks, ADamagedDataCodeIsPassedOverAndTheOthersAreReverted)
     driver.Expect(Dialog(kRevertDlg).Then(RevertDialog("{", "}", 1)));
     driver.Expect(Confirm("#2", IDREVERT_ALL));
     driver.Expect(Box(kFinishedDocument).Press(IDOK));
-    CmdRevertToOriginalText();
+    Run("Lorvane5.ReverttoOriginalText");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "A {#2} X (Turing 1950) B {#3}");
 }
 
 TEST_F(Walks, StopInTheBusyDialogEndsTheWalkAfterTheCurrentCitation)
 {
-    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3");
+    const CCitation c1 = Citation(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Citation(3, "(Shannon 1948)", "Shannon, 1948 #3");
     Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}});
     driver.Expect(Dialog(kRevertDlg).Then(RevertDialog("{", "}", 1)));
     driver.Expect(Dialog(IDD_WP_BUSY).Then([](DialogHandle d) {
@@ -249,7 +221,7 @@ TEST_F(Walks, StopInTheBusyDialogEndsTheWalkAfterTheCurrentCitation)
         d.Click(IDCANCEL);  // Stop, seen after the citation being worked on
     }));
     driver.Expect(Confirm("#2", IDREVERT_ALL));
-    CmdRevertToOriginalText();
+    Run("Lorvane5.ReverttoOriginalText");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "A {#2} B (Shannon 1948)");
     EXPECT_TRUE(driver.MessageBoxes().empty());
@@ -260,7 +232,7 @@ TEST_F(Walks, StopInTheBusyDialogEndsTheWalkAfterTheCurrentCitation)
 
 TEST_F(Walks, ScanTurnsDelimitedTextIntoCitationsAndLeavesTheReferenceListAlone)
 {
-    theDefaultCitationFormat.Set(1);
+    UseDefaultCitationFormat(driver, 1);
     Append("See {Turing 1950}, {Shannon;Codd}, {} and {Nobody}.");
     Append("{Turing 1950}", true);
     driver.Expect(Dialog(kScanDlg).Then(ScanDialog(0)));
@@ -269,7 +241,7 @@ TEST_F(Walks, ScanTurnsDelimitedTextIntoCitationsAndLeavesTheReferenceListAlone)
         d.Click(IDIGNORE);
     }));
     driver.Expect(Box(kFinishedDocument).Press(IDOK));
-    CmdScanDocument();
+    Run("Lorvane5.ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "See {#2}, {#3}{#4}, {} and {Nobody}.{Turing 1950}");
     const std::vector<CCitation> citations = Citations();
@@ -284,23 +256,23 @@ TEST_F(Walks, ScanTurnsDelimitedTextIntoCitationsAndLeavesTheReferenceListAlone)
 
 TEST_F(Walks, ScanAfterIgnoreAllConvertsOnlySingleMatchesWithoutAsking)
 {
-    theDefaultCitationFormat.Set(1);
+    UseDefaultCitationFormat(driver, 1);
     Append("{Nobody} {Turing 1950} {Nobody else} {Shannon}");
     driver.Expect(Dialog(kScanDlg).Then(ScanDialog(0)));
     driver.Expect(Dialog(kNoMatchDlg).Press(IDIGNORE_ALL));
     driver.Expect(Box(kFinishedDocument).Press(IDOK));
-    CmdScanDocument();
+    Run("Lorvane5.ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "{Nobody} {#2} {Nobody else} {#3}");
 }
 
 TEST_F(Walks, ScanStopKeepsTheConvertedTextsAndShowsNoEndMessage)
 {
-    theDefaultCitationFormat.Set(1);
+    UseDefaultCitationFormat(driver, 1);
     Append("{Turing 1950} {Nobody} {Shannon}");
     driver.Expect(Dialog(kScanDlg).Then(ScanDialog(0)));
     driver.Expect(Dialog(kNoMatchDlg).Press(IDCANCEL));
-    CmdScanDocument();
+    Run("Lorvane5.ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "{#2} {Nobody} {Shannon}");
     EXPECT_TRUE(driver.MessageBoxes().empty());
@@ -322,7 +294,7 @@ TEST_F(Walks, ScanForRecordIdsSplitsAtCommasAndTakesTheTermsCorrectedInTheDialog
             d.Ok();
         }));
     driver.Expect(Box(kFinishedDocument).Press(IDOK));
-    CmdScanDocument();
+    Run("Lorvane5.ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "Ids {Turing, 1950 #2}{Shannon, 1948 #3} here.");
     EXPECT_EQ(GetReg("Quillset", "Scan Type"), "1");
@@ -331,7 +303,7 @@ TEST_F(Walks, ScanForRecordIdsSplitsAtCommasAndTakesTheTermsCorrectedInTheDialog
 
 TEST_F(Walks, ScanPassesOverOddDelimitedTextsAndIgnoreStepsIntoANestedOne)
 {
-    theDefaultCitationFormat.Set(1);
+    UseDefaultCitationFormat(driver, 1);
     Append("{" + std::string(1100, 'x') + "} {a\tb} {Nobody {Shannon}}");
     driver.Expect(Dialog(kScanDlg).Then(ScanDialog(0)));
     driver.Expect(Dialog(kNoMatchDlg).Then([](DialogHandle d) {
@@ -339,14 +311,14 @@ TEST_F(Walks, ScanPassesOverOddDelimitedTextsAndIgnoreStepsIntoANestedOne)
         d.Click(IDIGNORE);
     }));
     driver.Expect(Box(kFinishedDocument).Press(IDOK));
-    CmdScanDocument();
+    Run("Lorvane5.ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "{" + std::string(1100, 'x') + "} {a\tb} {Nobody {#3}}");
 }
 
 TEST_F(Walks, ScanWithGenerateAfterScanStartsTheBibliographyInsteadOfTheEndMessage)
 {
-    theDefaultCitationFormat.Set(1);
+    UseDefaultCitationFormat(driver, 1);
     Append("{Turing 1950} {Nobody}");
     driver.Expect(Dialog(kScanDlg).Then([](DialogHandle d) {
         d.Check(IDC_GENERATE_AFTERWARDS);
@@ -354,7 +326,7 @@ TEST_F(Walks, ScanWithGenerateAfterScanStartsTheBibliographyInsteadOfTheEndMessa
     }));
     driver.Expect(Dialog(kNoMatchDlg).Press(IDCANCEL));  // a stopped scan still generates
     driver.Expect(Dialog(std::string("Bibliography Setup")).Then([](DialogHandle d) { d.Cancel(); }));
-    CmdScanDocument();
+    Run("Lorvane5.ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "{#2} {Nobody}");
     EXPECT_TRUE(driver.MessageBoxes().empty());
@@ -363,7 +335,7 @@ TEST_F(Walks, ScanWithGenerateAfterScanStartsTheBibliographyInsteadOfTheEndMessa
 
 TEST_F(Walks, ATermFindingMoreThanFiveHundredRecordsOpensTheNoMatchDialog)
 {
-    theDefaultCitationFormat.Set(1);
+    UseDefaultCitationFormat(driver, 1);
     SetRegString("Quillset", "Default Database", Samples("databases/large/Generated.lqd").c_str());
     Append("{generated}");
     driver.Expect(Dialog(kScanDlg).Then(ScanDialog(0)));
@@ -373,7 +345,7 @@ TEST_F(Walks, ATermFindingMoreThanFiveHundredRecordsOpensTheNoMatchDialog)
         d.Ok();
     }));
     driver.Expect(Box(kFinishedDocument).Press(IDOK));
-    CmdScanDocument();
+    Run("Lorvane5.ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "{#7}");
     ASSERT_EQ(Citations().size(), 1u);
@@ -382,13 +354,13 @@ TEST_F(Walks, ATermFindingMoreThanFiveHundredRecordsOpensTheNoMatchDialog)
 
 TEST_F(Walks, ScanOfASelectionConvertsOnlyWhatLiesInside)
 {
-    theDefaultCitationFormat.Set(1);
+    UseDefaultCitationFormat(driver, 1);
     Append("{Turing 1950} and {Shannon} and {Codd}");
     doc().anchor = 14;
     doc().pos = 30;
     driver.Expect(Dialog(kScanDlg).Then(ScanDialog(0)));
     driver.Expect(Box(kFinishedSelection).Press(IDOK));
-    CmdScanDocument();
+    Run("Lorvane5.ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "{Turing 1950} and {#3} and {Codd}");
 }
@@ -397,9 +369,9 @@ TEST_F(Walks, ScanOfASelectionConvertsOnlyWhatLiesInside)
 
 TEST_F(Walks, UnformatOfASelectionVisitsTheCitationsInsideItWidenedToWholeCitations)
 {
-    theDefaultCitationFormat.Set(1);
-    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3"),
-                    c3 = Cite(4, "(Codd 1970)", "Codd, 1970 #4");
+    UseDefaultCitationFormat(driver, 1);
+    const CCitation c1 = Citation(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Citation(3, "(Shannon 1948)", "Shannon, 1948 #3"),
+                    c3 = Citation(4, "(Codd 1970)", "Codd, 1970 #4");
     Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}, {" C ", nullptr}, {"", &c3}});
     // From inside the first citation's text to the middle of the second's.
     size_t start = 0, end = 0;
@@ -413,21 +385,21 @@ TEST_F(Walks, UnformatOfASelectionVisitsTheCitationsInsideItWidenedToWholeCitati
     doc().pos = end;
     driver.Expect(Dialog(kUnformatDlg).Press(IDOK));
     driver.Expect(Box(kFinishedSelection).Press(IDOK));
-    CmdUnformatCitations();
+    Run("Lorvane5.UnformatCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "A {#2} B {#3} C (Codd 1970)");
 }
 
 TEST_F(Walks, UnformatShowsTheChosenFormatAndKeepsTheRecords)
 {
-    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3");
+    const CCitation c1 = Citation(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Citation(3, "(Shannon 1948)", "Shannon, 1948 #3");
     Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}});
     driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) {
         d.SelectCombo(IDC_CITATION_FORMAT, 1);
         d.Ok();
     }));
     driver.Expect(Box(kFinishedDocument).Press(IDOK));
-    CmdUnformatCitations();
+    Run("Lorvane5.UnformatCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "A {#2} B {#3}");
     const std::vector<CCitation> citations = Citations();
@@ -436,19 +408,19 @@ TEST_F(Walks, UnformatShowsTheChosenFormatAndKeepsTheRecords)
     EXPECT_EQ(citations[0].m_temporaryText.GetText(), "Turing, 1950 #2");
     EXPECT_EQ(citations[1].m_record.m_recordId, 3);
     EXPECT_EQ(citations[1].m_record.m_databasePath, kComputing.c_str());
-    EXPECT_EQ(theDefaultCitationFormat.Get(), 1);
+    EXPECT_EQ(GetReg("Quillset", "Default Citation Format"), "1");
 }
 
 TEST_F(Walks, UnformatAsksOnceForAMovedDatabase)
 {
     const std::string gone = "Z:\\nowhere\\Old.lqd";
-    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2", gone), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3", gone);
+    const CCitation c1 = Citation(2, "(Turing 1950)", "Turing, 1950 #2", gone), c2 = Citation(3, "(Shannon 1948)", "Shannon, 1948 #3", gone);
     Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}});
     driver.Expect(Dialog(kUnformatDlg).Press(IDOK));
     driver.Expect(Box(IDS_WP_DATABASE_MOVED, {gone}).Buttons(MB_OKCANCEL).Press(IDOK));
     driver.Expect(AnyBox().Then([](DialogHandle d) { d.ChooseFile(kComputing); }));
     driver.Expect(Box(kFinishedDocument).Press(IDOK));
-    CmdUnformatCitations();
+    Run("Lorvane5.UnformatCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "A {Turing, 1950 #2} B {Shannon, 1948 #3}");
     for (const CCitation& c : Citations())
@@ -457,40 +429,35 @@ TEST_F(Walks, UnformatAsksOnceForAMovedDatabase)
 
 TEST_F(Walks, UnformatStopsAtAnEditedCitationOnCancel)
 {
-    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3");
+    const CCitation c1 = Citation(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Citation(3, "(Shannon 1948)", "Shannon, 1948 #3");
     Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}});
     for (auto& e : doc().items)
         if (e.kind == simwp::Element::Char && e.ch == 'S')
             e.ch = 'Z';
     driver.Expect(Dialog(kUnformatDlg).Press(IDOK));
     driver.Expect(Box(kCitationEdited).Press(IDCANCEL));
-    CmdUnformatCitations();
+    Run("Lorvane5.UnformatCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "A {Turing, 1950 #2} B (Zhannon 1948)");
 }
 
 TEST_F(Walks, UnformatNamesTheOlderDocumentsDatabaseForACitationWithoutPath)
 {
-    CWPDocumentSettings settings;
-    settings.Load();
-    settings.m_strOldDatabaseName = "C:\\old refs\\Thesis.dat";
-    theWPDocument.WriteDocumentSettings(settings);
-    doc().pos = doc().items.size();
-    doc().anchor = -1;
-    const CCitation c1 = Cite(2, "(Turing 1950)", "Turing, 1950 #2", "");
-    theWPAPI.TypeText("A ");
-    theWPDocument.WriteCitation(c1);
+    StoreSettings({"C:\\old refs\\Thesis.dat", "{", "}", "", kComputing});
+    const CCitation c1 = Citation(2, "(Turing 1950)", "Turing, 1950 #2", "");
+    Type("A ");
+    Cite(c1);
     doc().pos = 0;
     driver.Expect(Dialog(kUnformatDlg).Press(IDOK));
     driver.Expect(Box(IDS_WP_DATABASE_MOVED, {"C:\\old refs\\Thesis.lqd"}).Press(IDCANCEL));
-    CmdUnformatCitations();
+    Run("Lorvane5.UnformatCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "A (Turing 1950)");
 }
 
 TEST_F(Walks, AFailedFormatLeavesAnInvisibleCitationShowingItsTemporaryTextAndEndsTheCommand)
 {
-    const CCitation c1 = Cite(2, "", "Turing, 1950 #2"), c2 = Cite(3, "(Shannon 1948)", "Shannon, 1948 #3");
+    const CCitation c1 = Citation(2, "", "Turing, 1950 #2"), c2 = Citation(3, "(Shannon 1948)", "Shannon, 1948 #3");
     Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}});
     driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) {
         citemgr::SetFault("Search.FormatCitation", "dispexc");
@@ -498,7 +465,7 @@ TEST_F(Walks, AFailedFormatLeavesAnInvisibleCitationShowingItsTemporaryTextAndEn
     }));
     driver.Expect(Dialog(IDD_WP_BUSY).Then([](DialogHandle d) { d.KeepOpen(); }));
     driver.Expect(AnyBox().Press(IDOK));  // the entry point reports the error
-    CmdUnformatCitations();
+    Run("Lorvane5.UnformatCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "A {Turing, 1950 #2} B (Shannon 1948)");
     const std::vector<CCitation> citations = Citations();
@@ -507,27 +474,5 @@ TEST_F(Walks, AFailedFormatLeavesAnInvisibleCitationShowingItsTemporaryTextAndEn
     EXPECT_EQ(citations[0].m_temporaryText.GetText(), "Turing, 1950 #2");
     EXPECT_TRUE(IsWindowEnabled(host.window));
 }
-
-struct OriginalTextCase {
-    const char* temporary;
-    const char* expected;
-};
-
-class OriginalText : public testing::TestWithParam<OriginalTextCase> {};
-
-TEST_P(OriginalText, RecordIdFormatKeepsTheIdAndTheModifiers)
-{
-    const CCitation c(CStyledText("(x)"), CRecordKey(1, "C:\\a.lqd"), CStyledText(GetParam().temporary));
-    EXPECT_EQ(CWPRevertOperation::BuildOriginalText(c, 1), GetParam().expected);
-    EXPECT_EQ(CWPRevertOperation::BuildOriginalText(c, 0), GetParam().temporary);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, OriginalText,
-                         testing::Values(OriginalTextCase{"Smith, 1999 #123", "#123"},
-                                         OriginalTextCase{"Smith, 1999", "Smith, 1999"},
-                                         OriginalTextCase{"Smith /pt \"5\" #12", "#12 /pt 5"},
-                                         OriginalTextCase{"Smith /pt \"p. 5\" #12", "#12 /pt \"p. 5\""},
-                                         OriginalTextCase{"Smith /ft 'a \"b\" c' #12", "#12 /ft 'a \"b\" c'"},
-                                         OriginalTextCase{"Smith /d /h #12", "#12 /d /h"}));
 
 }  // namespace

@@ -37,7 +37,7 @@ protected:
 
 TEST_F(Savers, SettingsAreSwitchedOffAndPutBackInTheSameOrder)
 {
-    UserSettings(0);  // WordPerfect's 655 off: the add-in's number 1
+    UserSettings(0);  // 655 off: WordPerfect's query answers 1, the add-in keeps 0
     std::vector<std::string> expected = {"49193", "33150 I1", "33150 I0"};
     for (const auto& [query, setter] : kRows) {
         expected.push_back(std::to_string(query));
@@ -52,12 +52,25 @@ TEST_F(Savers, SettingsAreSwitchedOffAndPutBackInTheSameOrder)
         EXPECT_EQ(doc().settings[655], 1);
         Mark();
     }
-    expected = {"655 I1"};
+    expected = {"655 I0"};
     for (const auto& [query, setter] : kRows)
         expected.push_back(std::to_string(setter) + (setter == 889 ? " I1" : setter == 897 ? " I5" : " I1"));
     expected.push_back("33150 I1");
     EXPECT_EQ(CallsSinceMark(), expected);
-    ExpectUserSettingsBack(1);
+    ExpectUserSettingsBack(0);
+}
+
+TEST_F(Savers, Setting655IsOnWhileTheOperationRunsAndThenAsTheUserHadIt)
+{
+    for (long user : {0L, 1L}) {
+        SCOPED_TRACE(user);
+        UserSettings(user);
+        {
+            CWPOperationEnvironmentSaver saver;
+            EXPECT_EQ(doc().settings[655], 1);
+        }
+        ExpectUserSettingsBack(user);
+    }
 }
 
 TEST_F(Savers, WithScreenUpdatesKeptOnlyTheEndTurnsThemOn)
@@ -90,7 +103,7 @@ TEST_F(Savers, AFailedCommandStillPutsEverySettingBack)
     EXPECT_FALSE(WPAPIException::IsAlive());
     EXPECT_EQ(doc().settings[889], 0) << "its restore failed";
     doc().settings[889] = 1;
-    ExpectUserSettingsBack(1);
+    ExpectUserSettingsBack(0);
 }
 
 TEST_F(Savers, AFailureWhileSavingPutsBackWhatWasSwitched)

@@ -1,12 +1,11 @@
 // The private-style guard, the toolbar import and the prompt bracket through the simulated
-// WordPerfect; Find Previous / Next Unlinked Citation as the user runs them.
+// WordPerfect.
 #include "wp_linked.h"
 
 #include "addinapp.h"
 #include "busydlg.h"
 #include "dialogdriver.h"
 #include "regfixture.h"
-#include "wpcommands.h"
 #include "wpdocument.h"
 #include "wpsettings.h"
 #include "wpres.h"
@@ -144,64 +143,6 @@ TEST_F(Window, APromptShowsTheScreenAndTakesTheBusyDialogsRoomAway)
     CWnd none;
     CCollapseWindowGuard nothing(&none);  // no window: nothing happens
     nothing.Restore();
-}
-
-TEST_F(Window, FindUnlinkedSelectsDelimitedTextThatIsNoCitation)
-{
-    struct Case {
-        const char* name;
-        const char* document;
-        void (*command)();
-        const char* selected;  // "" when nothing is left selected
-    };
-    // The documents write the delimiters "{" and "}" as "(" and ")" (braces are data codes in
-    // the notation).
-    const Case cases[] = {
-        {"previous: the nearest", "(Smith) text (Jones) ", &CmdPrevUnlinked, "{Jones}"},
-        {"previous: a citation's text is passed over", "(A) x [[Citation]>(B)<]{EAF6:2} y", &CmdPrevUnlinked, "{A}"},
-        {"previous: a right delimiter alone", "Smith) text ", &CmdPrevUnlinked, "}"},
-        {"next: the nearest", "(Smith) text (Jones)", &CmdNextUnlinked, "{Smith}"},
-        {"next: the reference list is passed over", "[[RefList]>(R)<] (N)", &CmdNextUnlinked, "{N}"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        doc().Load(c.document);
-        for (simwp::Element& e : doc().items) {
-            if (e.kind == simwp::Element::Char && (e.ch == '(' || e.ch == ')'))
-                e.ch = e.ch == '(' ? '{' : '}';
-        }
-        doc().pos = c.command == &CmdPrevUnlinked ? doc().items.size() : 0;
-        c.command();
-        EXPECT_EQ(doc().Text(doc().SelStart(), doc().SelEnd()), c.selected);
-        EXPECT_TRUE(doc().screenUpdate);
-    }
-}
-
-TEST_F(Window, FindUnlinkedUsesTheDocumentsDelimitersAndReportsAFailure)
-{
-    lq5test::SetRegString("Quillset", "Left Delimiter", "<<");
-    lq5test::SetRegString("Quillset", "Right Delimiter", ">>");
-    doc().Load("(no) ((stored)) <<registry>> ");
-    doc().pos = doc().items.size();
-    CmdPrevUnlinked();
-    EXPECT_EQ(doc().Text(doc().SelStart(), doc().SelEnd()), "<<registry>>");
-
-    // Delimiters stored in the document win over the registry's.
-    CWPDocumentSettings stored;
-    stored.m_strLeftDelimiter = "((";
-    stored.m_strRightDelimiter = "))";
-    theWPDocument.WriteDocumentSettings(stored);
-    doc().anchor = -1;
-    doc().pos = doc().items.size();
-    CmdPrevUnlinked();
-    EXPECT_EQ(doc().Text(doc().SelStart(), doc().SelEnd()), "((stored))");
-
-    lq5test::DialogDriver driver;
-    driver.Expect(lq5test::Box(IDS_WP_INVALID_PARAMETER).Press(IDOK));
-    host.Inject(33186, 1, -95);
-    CmdPrevUnlinked();  // reported, never thrown to WordPerfect
-    EXPECT_TRUE(driver.AllSeen());
-    EXPECT_TRUE(doc().screenUpdate);
 }
 
 }  // namespace

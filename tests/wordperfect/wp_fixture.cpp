@@ -11,6 +11,8 @@ void WPTest::TearDown()
 {
     for (const std::string& v : host.violations)
         ADD_FAILURE() << "host: " << v;
+    for (const std::string& r : host.refusals)
+        ADD_FAILURE() << "WordPerfect refused " << r;
     EXPECT_EQ(host.OutstandingReplies(), 0u) << "reply blocks not handed back";
 }
 

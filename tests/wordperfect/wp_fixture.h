@@ -1,4 +1,6 @@
-// The simulated WordPerfect in the test process, fresh for every test, and checked after it.
+// The simulated WordPerfect in the test process, fresh for every test, and checked after it:
+// no call outside the catalogue, every reply handed back, no refusal the test did not take
+// from host.refusals.
 #pragma once
 
 #include <gtest/gtest.h>

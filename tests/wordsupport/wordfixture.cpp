@@ -4,6 +4,8 @@
 #include "wordapi.h"
 #include "wordfields.h"
 
+#include <cstring>
+
 namespace wordtest {
 
 void WordTest::StartHost()
@@ -106,6 +108,88 @@ void SelectShown(simword::Document& doc, int story, const std::string& text, int
         found = shown.find(text, found + 1);
     ASSERT_NE(found, std::string::npos) << "no \"" << text << "\" in: " << shown;
     doc.Select(at[found], at[found + text.size() - 1] + 1);
+}
+
+std::vector<size_t> FirstRewriteCalls(const std::vector<simword::LoggedCall>& log)
+{
+    size_t write = 0;
+    while (write < log.size() && log[write].id != 0x00A6 && log[write].id != 0x8012)
+        ++write;
+    size_t first = write;
+    while (first > 0 && log[first].id != 0x8171)
+        --first;
+    std::vector<size_t> calls;
+    if (first == 0 || write == log.size())
+        return calls;
+    for (size_t k = first - 1; k < log.size(); ++k) {
+        switch (log[k].id) {
+        case 0x807A: case 0x807C: case 0x807D: case 0x8048: case 0x8049: case 0x804E: case 0x8051: case 0x8052:
+            continue;
+        default:
+            calls.push_back(k);
+        }
+        if (log[k].id == 0xC012)
+            break;
+    }
+    return calls;
+}
+
+void FailCall(simword::Host& host, size_t k, short error)
+{
+    auto seen = std::make_shared<size_t>(0);
+    host.onCall = [&host, seen, k, error](const simword::LoggedCall& call) {
+        if ((*seen)++ == k)
+            host.Inject(call.id, 1, error);
+    };
+}
+
+std::string SavedContent(const simword::Document& doc)
+{
+    simword::Document copy = doc;
+    copy.variables.clear();
+    return copy.SaveRtf();
+}
+
+void PressKey(HWND window, UINT vk, bool shift)
+{
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    const BYTE saved = keys[VK_SHIFT];
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    SendMessageA(window, WM_KEYDOWN, vk, 1);
+    SendMessageA(window, WM_KEYUP, vk, 0xC0000001);
+    keys[VK_SHIFT] = saved;
+    SetKeyboardState(keys);
+    Pump();
+}
+
+namespace {
+BOOL CALLBACK FindGridChild(HWND child, LPARAM param)
+{
+    char cls[16] = {};
+    GetClassNameA(child, cls, sizeof cls);
+    if (strcmp(cls, "CUG30") != 0)
+        return TRUE;
+    *reinterpret_cast<HWND*>(param) = child;
+    return FALSE;
+}
+}  // namespace
+
+HWND FindGrid(HWND dialog)
+{
+    HWND grid = nullptr;
+    EnumChildWindows(dialog, FindGridChild, reinterpret_cast<LPARAM>(&grid));
+    return grid;
+}
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
 }
 
 }  // namespace wordtest

@@ -71,4 +71,18 @@ std::vector<CCitation> ReadCitations(const simword::Document& doc, int story);
 // Selects the n-th (from 0) occurrence of the visible text in a story.
 void SelectShown(simword::Document& doc, int story, const std::string& text, int n = 0);
 
+// The positions in a command's call log of its first rewrite of an item: from the collapse
+// before the first field or text it writes to the deletion of the item that gives way, less
+// the character-format reads and sets of each styled run (one path, the same for every run).
+std::vector<size_t> FirstRewriteCalls(const std::vector<simword::LoggedCall>& log);
+// The k-th Word call from now (0-based) fails with `error`, without running.
+void FailCall(simword::Host& host, size_t k, short error);
+// What a document holds, as saved, without its variables (commands keep their settings there).
+std::string SavedContent(const simword::Document& doc);
+// Presses a key in a window with Shift held or not, as the keyboard would.
+void PressKey(HWND window, UINT vk, bool shift = false);
+// The record grid of a Select Matching Record dialog.
+HWND FindGrid(HWND dialog);
+void Pump();
+
 }  // namespace wordtest

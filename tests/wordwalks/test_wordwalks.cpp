@@ -13,6 +13,7 @@
 #include "wordrecover.h"
 #include "wordwalk.h"
 
+#include <functional>
 #include <string>
 
 using lq5test::Box;
@@ -173,6 +174,59 @@ TEST_F(Walks, RevertInTheFootnotePaneWalksOnlyTheFootnotes)
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Text(simword::kFootnotes), "See [#26] on sorting.");
     EXPECT_EQ(Text(), kMainText);
+}
+
+// Fields whose shown text is not what their code says (Word recomputes it only when a field
+// is updated): Revert takes out exactly the citation it reverts, and only it, and goes on to
+// the next one.
+TEST_F(Walks, RevertRemovesExactlyItsCitationWhateverTheFieldsAroundItShow)
+{
+    struct Case {
+        const char* name;
+        const char* text;  // "@": a citation
+        bool copyInside;   // the first citation shows a copy of itself after its own text
+    } cases[] = {
+        {"a field before that shows more than its code", "A {QUOTE \"x\"|a much longer shown text} B @ is plain text between @ C.\n", false},
+        {"a citation that shows a copy of itself", "A B @ is plain text between @ C.\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Reset();
+        doc().SetText(simword::kMain, c.text);
+        {
+            CInsertionFrame frame;
+            const char* const temporary[] = {"Turing, 1950 #2", "Shannon, 1948 #3"};
+            for (int i = 1; i >= 0; --i) {
+                Select("@", i);
+                WriteCitationFields(CCitation(CStyledText(temporary[i]), CRecordKey(2 + i, Database("Computing.lqd").c_str()),
+                                              CStyledText(temporary[i])));
+            }
+        }
+        if (c.copyInside) {
+            simword::FieldSpan first{};
+            for (const simword::FieldSpan& f : doc().Fields(simword::kMain))
+                if (f.sep >= 0) {
+                    first = f;
+                    break;
+                }
+            auto& chars = doc().stories[simword::kMain].chars;
+            const std::vector<simword::Char> copy(chars.begin() + first.begin, chars.begin() + first.end + 1);
+            doc().Replace(simword::kMain, first.end, first.end, copy);
+        }
+        doc().Select(0, 0);
+        driver.Expect(RevertSetUp(1, "[", "]"));
+        driver.Expect(Confirm(IDREVERT_ALL, "#2"));
+        driver.Expect(EndMessage("document"));
+        Run("LQ5RevertToOriginalText");
+        EXPECT_TRUE(driver.AllSeen());
+        EXPECT_EQ(host.statusBar, "Processing Citations: 2 (Press Esc to Cancel)");
+        // The codes, which no result recomputed or kept can change.
+        doc().fieldCodesShown = true;
+        EXPECT_EQ(Text(), c.copyInside ? "A B [#2] is plain text between [#3] C.\n"
+                                       : "A {QUOTE \"x\"} B [#2] is plain text between [#3] C.\n");
+        doc().fieldCodesShown = false;
+        EXPECT_TRUE(Citations().empty());
+    }
 }
 
 TEST_F(Walks, RevertCancelledInItsSetUpChangesNothing)
@@ -489,6 +543,63 @@ TEST_F(Walks, UnformatErrorShowsAnInvisibleCitationAsItsTemporaryTextInBraces)
     ASSERT_EQ(Citations().size(), 1u);
     EXPECT_STREQ(Citations()[0].m_formattedText.GetText().c_str(), "{Shannon, 1948 #3}");
     EXPECT_EQ(host.screenUpdating, -1);
+}
+
+// ---- a rewrite that fails half-way
+
+// Every call of a command's first rewrite fails in turn: the item it rewrites stays in the
+// document as it was, nothing of its replacement is left, and the error is shown once.
+TEST_F(Walks, AFailedRewriteLeavesTheItemAsItWasAndIsReportedOnce)
+{
+    const char* const recoverText = "A {QUOTE \"(Codd 1970)\"|(Codd 1970)} B.\n";
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::function<void()> dialogs;
+        const char* command;
+        bool endMessage;  // shown after a whole walk
+    } cases[] = {
+        {"recover", [&] { doc().SetText(simword::kMain, recoverText); },
+         [&] { driver.Expect(Dialog(21008).Then([](DialogHandle d) { d.Ok(); })); }, "LQ5RecoverCitations", false},
+        {"scan, two citations for one text", [&] { doc().SetText(simword::kMain, "See [Codd; Shannon] here.\n"); },
+         [&] { driver.Expect(ScanSetUp()); }, "LQ5ScanDocument", true},
+        {"unformat", [&] { Open("walks.rtf"); },
+         [&] { driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) { d.Ok(); })); }, "LQ5UnformatCitations",
+         true},
+        {"revert", [&] { Open("walks.rtf"); },
+         [&] {
+             driver.Expect(RevertSetUp(1, "[", "]"));
+             driver.Expect(Confirm(IDREVERT_ALL, "#2"));
+         },
+         "LQ5RevertToOriginalText", true},
+    };
+    driver.OnDialog("Recovering Citations...", [](DialogHandle d) { d.KeepOpen(); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Reset();
+        c.open();
+        c.dialogs();
+        if (c.endMessage)
+            driver.Expect(EndMessage("document"));
+        Run(c.command);
+        ASSERT_TRUE(driver.AllSeen());
+        const std::vector<size_t> calls = wordtest::FirstRewriteCalls(host.log);
+        ASSERT_FALSE(calls.empty());
+        for (size_t k : calls) {
+            host.Reset();
+            c.open();
+            const std::string before = wordtest::SavedContent(doc());
+            driver.ClearShown();
+            c.dialogs();
+            driver.Expect(Box(std::string("Word API Error: ID = 1000.")).Press(IDOK));
+            wordtest::FailCall(host, k, simword::errBadArgument);
+            Run(c.command);
+            host.onCall = nullptr;
+            EXPECT_TRUE(driver.AllSeen()) << k;
+            EXPECT_EQ(driver.MessageBoxes().size(), 1u) << k;
+            EXPECT_EQ(wordtest::SavedContent(doc()), before) << k << ": " << Text();
+        }
+    }
 }
 
 // ---- Recover Citations

@@ -50,11 +50,44 @@ void ThrowWordAPIException(short error)
     throw new WDWordAPIException(error);
 }
 
+// ---- a failed restore, held for the command
+
+namespace {
+CException* g_heldFailure = nullptr;
+int g_restoring = 0;
+}
+
+void HoldWordFailure(CException* e)
+{
+    if (g_heldFailure)
+        e->Delete();
+    else
+        g_heldFailure = e;
+}
+
+CException* TakeHeldWordFailure()
+{
+    CException* e = g_heldFailure;
+    g_heldFailure = nullptr;
+    return e;
+}
+
+void ThrowHeldWordFailure()
+{
+    if (CException* e = TakeHeldWordFailure())
+        throw e;
+}
+
+RestoringWord::RestoringWord() { ++g_restoring; }
+RestoringWord::~RestoringWord() { --g_restoring; }
+
 // ---- binding of Word's exports
 
 short CallWordCommandDispatch(short id, short dlgOption, short count, WORDOPERAND* args,
                               WORDOPERAND* result)
 {
+    if (g_heldFailure && g_restoring == 0)
+        ThrowHeldWordFailure();
     if (!g_dispatch)
         g_dispatch = reinterpret_cast<PFN_WDCOMMANDDISPATCH>(
             GetProcAddress(GetModuleHandleA(nullptr), "wdCommandDispatch"));
@@ -140,13 +173,13 @@ short CWordAPI::Dispatch(short id, short dlgOption, WORDOPERAND* result)
     return error;
 }
 
-void CWordAPI::DispatchString(short id, CString& text, int size)
+void CWordAPI::DispatchString(short id, CString& text, int size, int retrySize)
 {
     Init(wdTypeString, text.GetBuffer(size), size);
     short error = CallWordCommandDispatch(id, 0, 0, m_buffer.args, &m_buffer.result);
     if (error == wdErrBufferTooSmall) {
         text.ReleaseBuffer(0);
-        size = uint16_t(size * 2);
+        size = uint16_t(retrySize > 0 ? retrySize : size * 2);
         Init(wdTypeString, text.GetBuffer(size), size);
         error = CallWordCommandDispatch(id, 0, 0, m_buffer.args, &m_buffer.result);
     }

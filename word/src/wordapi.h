@@ -73,6 +73,21 @@ public:
 // Throws a new WDWordAPIException unless one is already alive.
 void ThrowWordAPIException(short error);
 
+// A restore that failed on a command's normal way out of a scope: the command's failure, held
+// (the first one only) until the command's next Word call throws it, so that the command ends
+// there and the failure is reported once by its entry point. Restores themselves run while
+// RestoringWord is held and do not throw it.
+void HoldWordFailure(CException* e);
+CException* TakeHeldWordFailure();
+void ThrowHeldWordFailure();
+class RestoringWord {
+public:
+    RestoringWord();
+    ~RestoringWord();
+    RestoringWord(const RestoringWord&) = delete;
+    RestoringWord& operator=(const RestoringWord&) = delete;
+};
+
 short CallWordCommandDispatch(short id, short dlgOption, short count, WORDOPERAND* args,
                               WORDOPERAND* result);
 
@@ -105,7 +120,9 @@ public:
 
     // Dispatchers
     short Dispatch(short id, short dlgOption = 0, WORDOPERAND* result = nullptr);
-    void DispatchString(short id, CString& text, int size);
+    // A string function; a buffer that is too small is retried once, with retrySize bytes
+    // (0: twice the size).
+    void DispatchString(short id, CString& text, int size, int retrySize = 0);
     WORDOPERAND* Result() { return &m_buffer.result; }
     const WORDCOMMANDBUFFER& Buffer() const { return m_buffer; }
 

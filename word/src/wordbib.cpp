@@ -26,6 +26,7 @@ enum : UINT {
     IDS_NO_CITATIONS = 22002,
     IDS_CITATION_COUNT_CHANGED = 22018,
     IDS_DATABASE_MOVED = 22019,
+    IDS_LIST_BOOKMARK_HOLDS_CITATIONS = 22092,
 };
 
 BOOL FileExists(const char* path)
@@ -120,6 +121,15 @@ void CWordBibliographyGenerator::UpdateReferenceList()
     theWordAPI.GetStoryLengths(main, footnotes, endnotes, annotations);
     if (main == 0 && footnotes == 0 && endnotes == 0 && annotations == 0)
         return;
+    // Replacing that list would delete the citations with it: nothing is changed.
+    if (RefListHoldsCitation()) {
+        CPromptFrame prompt(m_bUserFieldCodes);
+        CString text;
+        text.Format(LoadResString(IDS_LIST_BOOKMARK_HOLDS_CITATIONS),
+                    static_cast<const char*>(GetRefListBookmarkName()));
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION, IDS_LIST_BOOKMARK_HOLDS_CITATIONS);
+        return;
+    }
 
     const std::unique_ptr<CProgressDlg> progress = std::make_unique<CProgressDlg>(
         0, int(2 * (main + footnotes + endnotes)), IDS_GENERATING_BIBLIOGRAPHY);
@@ -163,6 +173,22 @@ void CWordBibliographyGenerator::UpdateReferenceList()
     const long at = start > 0 ? start - 1 : 0;
     theWordAPI.SetSelection(at, at);
     theWordAPI.ShowSelection();
+}
+
+BOOL CWordBibliographyGenerator::RefListHoldsCitation()
+{
+    const CString bookmark = GetRefListBookmarkName();
+    if (theWordAPI.BookmarkExists(bookmark) == 0)
+        return FALSE;
+    theWordAPI.GoToBookmark(bookmark);
+    long start, end;
+    theWordAPI.GetSelection(start, end);
+    // The last citation that starts before the list's end, as far back as it is.
+    theWordAPI.SetSelection(end, end);
+    FindNextCitation(1);
+    const BOOL holds = theWordAPI.FindFound() && theWordAPI.GetSelEnd() > start;
+    theWordAPI.SetSelection(start, end);
+    return holds;
 }
 
 BOOL CWordBibliographyGenerator::ScanStories(long main, long footnotes, long endnotes, long)
@@ -234,14 +260,14 @@ BOOL CWordBibliographyGenerator::AddCitationPass(CCitation& citation)
         if (citation.m_formattedText.IsEmpty()) {
             const CStyledText visible = CStyledText("{") + citation.m_temporaryText + CStyledText("}");
             RestoreDropping([&] {
-                WriteCitationFields(CCitation(visible, citation.m_record, citation.m_temporaryText));
+                ReplaceSelectedCitation(CCitation(visible, citation.m_record, citation.m_temporaryText));
                 FindNextCitation(1);
             });
         }
         throw;
     }
     if (copy.IsDifferent(citation))
-        WriteCitationFields(copy);
+        ReplaceSelectedCitation(copy);
     ++m_nFound;
     m_nEndOfPrevious = theWordAPI.GetSelEnd();
     return TRUE;
@@ -252,7 +278,7 @@ BOOL CWordBibliographyGenerator::UpdateCitationPass(CCitation& citation)
     if (m_nPass2Index >= m_nFound)
         MessageBoxAndAbort(IDS_CITATION_COUNT_CHANGED, "", "");
     const CStyledText formatted = m_formatter.GetFormattedCitation(short(m_nPass2Index));
-    WriteCitationFields(CCitation(formatted, citation.m_record, citation.m_temporaryText));
+    ReplaceSelectedCitation(CCitation(formatted, citation.m_record, citation.m_temporaryText));
     ++m_nPass2Index;
     if (m_bPeriodicSave && m_nPass2Index % kSaveEvery == 0)
         theWordAPI.SaveDocument();

@@ -36,6 +36,9 @@ public:
     BOOL PrepareFormatter();
     // The two passes and the reference list.
     void UpdateReferenceList();
+    // Whether the reference-list bookmark holds a citation, which no list of this command
+    // does; its text is left selected.
+    BOOL RefListHoldsCitation();
     // Makes sure the citation's database exists, asking once per moved path. FALSE stops.
     BOOL CheckDatabase(CCitation& citation);
     BOOL AddCitationPass(CCitation& citation);

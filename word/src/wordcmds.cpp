@@ -74,7 +74,10 @@ CString CWordAPI::GetSelectedText()
     CString text;
     if (start == end)
         return text;
-    DispatchString(short(0x8015), text, 1024);
+    // A text too long for the usual buffer is read again with one that holds the whole
+    // selection (its characters and the NUL), as large as an operand can describe.
+    const long whole = end - start + 1;
+    DispatchString(short(0x8015), text, 1024, whole <= 2048 ? 2048 : whole >= kMaxStringBuffer ? kMaxStringBuffer : int(whole));
     return text;
 }
 
@@ -307,11 +310,15 @@ CString CWordAPI::GetDocumentVariable(const char* name)
     for (;;) {
         Init(wdTypeString, value.GetBuffer(size), size);
         AddString(name);
-        const short error = CallDirect(short(0x814D), 0, &m_buffer.result);
+        short error = CallDirect(short(0x814D), 0, &m_buffer.result);
         if (error == wdErrBufferTooSmall && size < kMaxStringBuffer) {
             size = kMaxStringBuffer;
             continue;
         }
+        // Longer than any buffer can bring back: nothing the add-in stored (it refuses to store
+        // such a value), so it reads as absent, as a missing variable does.
+        if (error == wdErrBufferTooSmall)
+            error = wdErrIgnored;
         if (error != 0 && error != wdErrIgnored) {
             value.ReleaseBuffer(0);
             ThrowWordAPIException(error);

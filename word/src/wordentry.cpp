@@ -130,8 +130,15 @@ void RunWordCommand(BOOL checkHeaderFooter, void (*command)())
         if (CheckCommandAvailable(checkHeaderFooter))
             command();
         --g_commandDepth;
+        // A restore on the way out that failed after the command's last Word call.
+        if (CException* held = TakeHeldWordFailure()) {
+            ReportCommandException(held);
+            held->Delete();
+        }
     } catch (...) {
         --g_commandDepth;
+        if (CException* held = TakeHeldWordFailure())
+            held->Delete();
         ReportCaughtException();
     }
 }

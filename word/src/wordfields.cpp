@@ -206,16 +206,21 @@ void CWordAPI::InsertStyledText(const CStyledText& text)
 }
 
 namespace {
-// Removes the QUOTE field that starts at `start` (a pair left half-written by a failure).
+void FindQuoteField(short direction) { theWordAPI.Find(g_strQuoteFindText, direction, 0, 0, 0, 0, 0, 0, 0); }
+
+// Removes the QUOTE field that starts at `start` (a pair left half-written by a failure); the
+// insertion point is left there.
 void RemoveFieldAt(long start) noexcept
 {
     RestoreDropping([&] {
         WORDFINDSETTINGS saved;
         theWordAPI.SaveFindSettings(saved);
         theWordAPI.SetSelection(start, start);
-        theWordAPI.Find(g_strQuoteFindText, 0, 0, 0, 0, 0, 0, 0, 0);
+        FindQuoteField(0);
         if (theWordAPI.FindFound() && theWordAPI.GetSelStart() == start)
             theWordAPI.DeleteSelection();
+        else
+            theWordAPI.SetSelection(start, start);
         theWordAPI.RestoreFindSettings(saved);
     });
 }
@@ -236,9 +241,11 @@ void WriteCitationFields(const CCitation& citation)
     // before anything is written.
     CString data;
     ObjectToFieldText(data, const_cast<CCitation&>(citation));
-    const int addinLength = g_strAddinFieldText.GetLength() + data.GetLength() + 6;
+    // The ADDIN field as ReadCitationField reads it: its marks, two blanks around the field
+    // word, the data and the blank after it.
+    const int addinLength = g_strAddinFieldText.GetLength() + data.GetLength() + 5;
     if (addinLength > kMaxReadableText)
-        ThrowTooLong(data.GetLength());
+        ThrowTooLong(addinLength);
     const CStyledText visible = EscapeQuoteText(citation.m_formattedText);
 
     const long start = theWordAPI.GetSelStart();
@@ -263,23 +270,120 @@ void WriteCitationFields(const CCitation& citation)
     }
 }
 
-// ---- reading
+// ---- replacing
 
 namespace {
-// The selected text, with a buffer as large as the selection needs.
-CString GetSelectedTextWhole()
+// With the insertion point where the item begins, selects it: the citation field found there
+// (FALSE when none begins there), or plain text of `textLength` characters.
+BOOL SelectItemAt(long at, long textLength)
+{
+    if (textLength >= 0) {
+        theWordAPI.SetSelection(at, at + textLength);
+        return TRUE;
+    }
+    FindQuoteField(0);
+    return theWordAPI.FindFound() && theWordAPI.GetSelStart() == at;
+}
+
+// Deletes the `count` whole citations that end at the insertion point, the last first;
+// `count` keeps how many are left.
+void DeleteCitationsBefore(int& count)
+{
+    while (count > 0) {
+        const long end = theWordAPI.GetSelStart();
+        FindQuoteField(1);
+        if (!theWordAPI.FindFound() || theWordAPI.GetSelEnd() != end) {
+            theWordAPI.SetSelection(end, end);
+            return;
+        }
+        theWordAPI.DeleteSelection();
+        --count;
+    }
+}
+
+// The selected item (a citation field when textLength < 0, else plain text of that many
+// characters) gives way to what `write` puts at the insertion point. What is written goes
+// before the item, and the item, found again right after it, is deleted only once it is
+// complete: positions taken before an edit are never trusted after it. A failure takes out
+// again what was written (`unwrite`, called with the insertion point after it) and leaves the
+// item selected as it was. `unwrite` takes out only what is still there.
+template <class Write, class Unwrite>
+BOOL ReplaceSelectedItem(long textLength, Write write, Unwrite unwrite)
+{
+    const long start = theWordAPI.GetSelStart();
+    theWordAPI.SetSelection(start, start);
+    long at = -1;  // where the item begins once the new content stands before it
+    try {
+        write();
+        at = theWordAPI.GetSelStart();
+        if (!SelectItemAt(at, textLength)) {
+            // The item has gone meanwhile: nothing of this replacement stays either.
+            theWordAPI.SetSelection(at, at);
+            unwrite();
+            return FALSE;
+        }
+        theWordAPI.DeleteSelection();
+        return TRUE;
+    } catch (CException*) {
+        RestoreDropping([&] {
+            if (at < 0)
+                at = theWordAPI.GetSelStart();
+            theWordAPI.SetSelection(at, at);
+            unwrite();
+            SelectItemAt(theWordAPI.GetSelStart(), textLength);
+        });
+        throw;
+    }
+}
+
+BOOL ReplaceSelectedItemWithCitations(long textLength, const CCitation* citations, int count)
+{
+    int written = 0;
+    return ReplaceSelectedItem(
+        textLength,
+        [&] {
+            for (; written < count; ++written)
+                WriteCitationFields(citations[written]);
+        },
+        [&] { DeleteCitationsBefore(written); });
+}
+}  // namespace
+
+BOOL ReplaceSelectedCitation(const CCitation& citation)
+{
+    return ReplaceSelectedItemWithCitations(-1, &citation, 1);
+}
+
+BOOL ReplaceSelectedText(const CCitation* citations, int count)
 {
     long start, end;
     theWordAPI.GetSelection(start, end);
-    CString text;
-    if (start == end)
-        return text;
-    const long wanted = end - start + 2;
-    const int size = wanted <= 1024 ? 1024 : wanted >= 0xFFFF ? 0xFFFF : int(wanted);
-    theWordAPI.DispatchString(short(0x8015), text, size);
-    return text;
+    return ReplaceSelectedItemWithCitations(end - start, citations, count);
 }
 
+BOOL ReplaceSelectedCitationWithText(const char* text)
+{
+    const long length = long(strlen(text));
+    bool inserted = false;
+    return ReplaceSelectedItem(
+        -1,
+        [&] {
+            theWordAPI.InsertText(text);
+            inserted = true;
+        },
+        [&] {
+            if (!inserted)
+                return;
+            const long end = theWordAPI.GetSelStart();
+            theWordAPI.SetSelection(end - length, end);
+            theWordAPI.DeleteSelection();
+            inserted = false;
+        });
+}
+
+// ---- reading
+
+namespace {
 bool FindAddinField(long end)
 {
     theWordAPI.Find(g_strAddinFindText, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -298,7 +402,7 @@ BOOL ReadCitationField(CCitation& citation)
             return FALSE;
         }
         const int n = g_strAddinFieldText.GetLength();
-        const CString text = GetSelectedTextWhole();
+        const CString text = theWordAPI.GetSelectedText();
         if (text.GetLength() > n + 4) {
             if (text.Mid(2, n) != g_strAddinFieldText) {
                 restore();
@@ -336,25 +440,73 @@ BOOL ReadCitationField(CCitation& citation)
     }
 }
 
-BOOL IsMatchInsideField()
+namespace {
+// With the insertion point collapsed at `at`, Word's field searches: the selection end of the
+// last field that starts before it (-1: none), the start of the first at or after it.
+long EndOfFieldBefore(long at)
 {
-    long start, end;
-    theWordAPI.GetSelection(start, end);
+    theWordAPI.SetSelection(at, at);
+    theWordAPI.Find(g_strFieldFindText, 1, 0, 0, 0, 0, 0, 0, 0);
+    return theWordAPI.FindFound() ? theWordAPI.GetSelEnd() : -1;
+}
+
+long StartOfFieldFrom(long at, long none)
+{
+    theWordAPI.SetSelection(at, at);
+    theWordAPI.Find(g_strFieldFindText, 0, 0, 0, 0, 0, 0, 0, 0);
+    return theWordAPI.FindFound() ? theWordAPI.GetSelStart() : none;
+}
+
+// Runs `body` and sets the selection back to the match, also when it throws.
+template <class F>
+void KeepingSelection(long start, long end, F body)
+{
     try {
-        BOOL inside = FALSE;
-        theWordAPI.SetSelection(end, end);
-        theWordAPI.Find(g_strFieldFindText, 1, 0, 0, 0, 0, 0, 0, 0);
-        if (theWordAPI.FindFound() && theWordAPI.GetSelEnd() > start) {
-            inside = TRUE;
-        } else {
-            theWordAPI.SetSelection(end, end);
-            theWordAPI.Find(g_strFieldFindText, 0, 0, 0, 0, 0, 0, 0, 0);
-            inside = theWordAPI.FindFound() && theWordAPI.GetSelStart() < end;
-        }
+        body();
         theWordAPI.SetSelection(start, end);
-        return inside;
     } catch (CException*) {
         RestoreDropping([&] { theWordAPI.SetSelection(start, end); });
         throw;
     }
+}
+}  // namespace
+
+BOOL IsMatchInsideField()
+{
+    long start, end;
+    theWordAPI.GetSelection(start, end);
+    BOOL inside = FALSE;
+    KeepingSelection(start, end, [&] {
+        inside = EndOfFieldBefore(end) > start || StartOfFieldFrom(end, end) < end;
+    });
+    return inside;
+}
+
+BOOL CFieldsAroundWalk::IsMatchInside()
+{
+    long start, end;
+    theWordAPI.GetSelection(start, end);
+    // Nothing starts between where the searches were made and the field ahead: while the
+    // match ends there, the searches would find the same two fields.
+    if (!m_known || end < m_from || end > m_startAhead) {
+        m_known = false;
+        KeepingSelection(start, end, [&] {
+            m_endBefore = EndOfFieldBefore(end);
+            m_startAhead = StartOfFieldFrom(end, kNone);
+        });
+        m_from = end;
+        m_known = true;
+    }
+    return m_endBefore > start || m_startAhead < end;
+}
+
+void CFieldsAroundWalk::Replaced(long oldEnd, long newEnd)
+{
+    if (!m_known)
+        return;
+    if (m_startAhead != kNone)
+        m_startAhead += newEnd - oldEnd;
+    // The last citation written is now the last field before the walk.
+    m_endBefore = newEnd;
+    m_from = newEnd;
 }

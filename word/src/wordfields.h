@@ -31,11 +31,43 @@ void InitFieldWords();
 const FIELDWORDS* FindFieldWords(int version, const char* language);
 void SetFieldWords(const FIELDWORDS* row);
 
+// Writes a citation at the insertion point and leaves the insertion point after it. A failure
+// half-way removes what was written of it.
 void WriteCitationFields(const CCitation& citation);
+// The selected item gives way to what replaces it, so that nothing is lost when Word fails
+// half-way: the new content is written just before the item, and the item, found again after
+// it, is deleted only once that is complete; a failure removes what was written and leaves
+// the item selected as it was. The insertion point ends after the new content. FALSE (nothing
+// changed) when the item is no longer found after the new content.
+// A selected citation field gives way to a citation, or to plain text (Revert).
+BOOL ReplaceSelectedCitation(const CCitation& citation);
+BOOL ReplaceSelectedCitationWithText(const char* text);
+// Selected plain text (a delimited text of Scan) gives way to citations, in order.
+BOOL ReplaceSelectedText(const CCitation* citations, int count);
 BOOL ReadCitationField(CCitation& citation);
 CStyledText EscapeQuoteText(const CStyledText& text);
 // Whether the selected match lies inside a field; the selection is the match again after.
 BOOL IsMatchInsideField();
+
+// IsMatchInsideField for the matches of a walk forwards through a story, with Word's field
+// searches bounded (each searches as far as the next field, or the story's end): the fields
+// on either side of the walk are remembered and searched for again only once a match reaches
+// past the field ahead. The walk tells every replacement it makes, which moves what follows.
+class CFieldsAroundWalk {
+public:
+    // A new walk (another story, or a new start).
+    void Reset() { m_known = false; }
+    BOOL IsMatchInside();
+    // The match that ended at `oldEnd` was replaced by citations that end at `newEnd`.
+    void Replaced(long oldEnd, long newEnd);
+
+private:
+    bool m_known = false;
+    long m_from = 0;         // where the searches were made from
+    long m_endBefore = -1;   // selection end of the last field starting before it, -1 none
+    long m_startAhead = 0;   // start of the first field starting at or after it, kNone none
+    static constexpr long kNone = 0x7FFFFFFF;
+};
 
 void ObjectToFieldText(CString& out, CObject& object);
 void EscapeArchiveBytes(CString& out, CMemFile& file);

@@ -86,16 +86,19 @@ private:
 };
 
 // Runs a restore step from a destructor: nothing escapes. A failure while another exception
-// unwinds is dropped (the first error is the one reported); on the normal way out it is shown.
+// unwinds is dropped (the first error is the one reported); on the normal way out it is held
+// as the command's failure, which ends the command at its next Word call.
 template <class F>
 void RunRestore(F&& restore) noexcept
 {
+    RestoringWord restoring;
     try {
         restore();
     } catch (CException* e) {
         if (std::uncaught_exceptions() == 0)
-            e->ReportError();
-        e->Delete();
+            HoldWordFailure(e);
+        else
+            e->Delete();
     } catch (...) {
     }
 }
@@ -104,6 +107,7 @@ void RunRestore(F&& restore) noexcept
 template <class F>
 void RestoreDropping(F&& restore) noexcept
 {
+    RestoringWord restoring;
     try {
         restore();
     } catch (CException* e) {

@@ -173,7 +173,7 @@ BOOL CRecoverOperation::RecoverCitation()
     case IDRECOVER_ALL: {
         const CStyledText visible =
             m_search.FormatCitation(short(theDefaultCitationFormat.Get()), key, text);
-        WriteCitationFields(CCitation(visible, key, CStyledText(text)));
+        ReplaceSelectedCitation(CCitation(visible, key, CStyledText(text)));
         if (result == IDRECOVER_ALL) {
             m_bRecoverAll = TRUE;
             if (m_pProgress)

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -91,7 +92,7 @@ void CWordScanOperation::FindDelimitedText() { theWordAPI.Find(m_strFindText, 0,
 
 BOOL CWordScanOperation::IsInRefList() { return IsSelectionInRefList(); }
 
-BOOL CWordScanOperation::IsInField() { return IsMatchInsideField(); }
+BOOL CWordScanOperation::IsInField() { return m_fields.IsMatchInside(); }
 
 BOOL CWordScanOperation::ProcessItem(int* changed)
 {
@@ -139,10 +140,14 @@ BOOL CWordScanOperation::ProcessItem(int* changed)
         }
     }
 
-    for (int i = 0; i < keys.GetSize(); ++i) {
-        WriteCitationFields(MakeScanCitation(m_search, keys[i], i < texts.GetSize() ? texts[i].c_str() : ""));
-        ++m_nCount;
-    }
+    // Every citation is made before any is written: a failing manager leaves the text as it is.
+    std::vector<CCitation> citations;
+    for (int i = 0; i < keys.GetSize(); ++i)
+        citations.push_back(MakeScanCitation(m_search, keys[i], i < texts.GetSize() ? texts[i].c_str() : ""));
+    if (citations.empty() || !ReplaceSelectedText(citations.data(), int(citations.size())))
+        return TRUE;
+    m_fields.Replaced(end, theWordAPI.GetSelEnd());
+    m_nCount += int(citations.size());
     *changed = 1;
     return TRUE;
 }

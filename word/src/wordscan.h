@@ -6,6 +6,7 @@
 
 #include "citemgrdispatch.h"
 #include "matchingrecord.h"
+#include "wordfields.h"
 #include "wordwalk.h"
 
 LQ5_WORD_EXPORT void __stdcall LQ5ScanDocument();
@@ -17,7 +18,11 @@ public:
 
     BOOL Run() override;
     BOOL Begin() override;
-    void FindFirst() override { FindDelimitedText(); }
+    void FindFirst() override
+    {
+        m_fields.Reset();
+        FindDelimitedText();
+    }
     void FindNext() override { FindDelimitedText(); }
     BOOL ProcessItem(int* changed) override;
 
@@ -37,4 +42,5 @@ public:
     BOOL m_bGenerateAfterScan = FALSE;
     CSearchDispatch m_search;
     CString m_strDatabase;
+    CFieldsAroundWalk m_fields;
 };

@@ -63,6 +63,9 @@ void CWordAPI::GetStoryLengths(long& main, long& footnotes, long& endnotes, long
         RestoreDropping([&] { panes.Restore(); });
         throw;
     }
-    panes.Restore();
-    ActivateMainText();
+    // Held like any restore: a failure measuring a story must not keep the panes from coming back.
+    RunRestore([&] {
+        panes.Restore();
+        ActivateMainText();
+    });
 }

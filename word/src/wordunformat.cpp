@@ -75,23 +75,26 @@ BOOL CWordUnformatOperation::ProcessItem(int* changed)
         return TRUE;
     if (!CheckDatabase(citation))
         return FALSE;
+    BOOL replaced;
     try {
         const CStyledText visible = m_search.FormatCitation(short(theDefaultCitationFormat.Get()),
                                                             citation.m_record,
                                                             citation.m_temporaryText.GetText());
-        WriteCitationFields(CCitation(visible, citation.m_record, citation.m_temporaryText));
+        replaced = ReplaceSelectedCitation(CCitation(visible, citation.m_record, citation.m_temporaryText));
     } catch (CException*) {
         // A citation that shows nothing would be lost from sight: it shows its temporary text
         // in braces, selected, while the error ends the command.
         if (citation.m_formattedText.IsEmpty())
             RestoreDropping([&] {
-                WriteCitationFields(CCitation(CStyledText("{") + citation.m_temporaryText + CStyledText("}"),
-                                              citation.m_record, citation.m_temporaryText));
+                ReplaceSelectedCitation(CCitation(CStyledText("{") + citation.m_temporaryText + CStyledText("}"),
+                                                  citation.m_record, citation.m_temporaryText));
                 theWordAPI.Find(g_strQuoteFindText, 1, 0, 0, 0, 0, 0, 0, 0);
             });
         throw;
     }
-    *changed = 1;
-    ++m_nCount;
+    if (replaced) {
+        *changed = 1;
+        ++m_nCount;
+    }
     return TRUE;
 }

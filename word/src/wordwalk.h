@@ -68,8 +68,9 @@ public:
 
     // The Confirm Revert dialog's button; the text as edited after Revert and Revert All.
     int ConfirmRevert(CString& text);
-    // The selected citation becomes left delimiter + text + right delimiter.
-    void ReplaceCitation(const CString& text);
+    // The selected citation becomes left delimiter + text + right delimiter; FALSE when it
+    // was not found again after the text (nothing changed).
+    BOOL ReplaceCitation(const CString& text);
 
     int m_nRevertFormat = 0;  // 0 "Author Date RefID", 1 "RefID"
     CString m_strLeftDelimiter;

@@ -362,6 +362,8 @@ DWORD WINAPI TPHEntry(DWORD)
 DWORD WINAPI TPHCompatibility(DWORD callerAtom, DWORD version)
 {
     try {
+        // A refused hand-shake leaves no command of an earlier one to be run.
+        memset(g_commandIds, 0, sizeof g_commandIds);
         char name[40] = {};
         g_wpAtom = ATOM(LOWORD(callerAtom));
         GlobalGetAtomNameA(g_wpAtom, name, int(sizeof name));
@@ -404,6 +406,8 @@ DWORD WINAPI TPHExit()
     }
     g_code = {};
     g_codeBound = FALSE;
+    // A late id is an unknown command, not a command against unbound shared code.
+    memset(g_commandIds, 0, sizeof g_commandIds);
     return 1;
 }
 

@@ -1,0 +1,634 @@
+// The fault sweep: each Word command runs once to count the calls it makes to Word and to the
+// citation manager, then once for every one of those calls failing (a Word error; a COM error,
+// and a server that has gone, for the manager). Every run must end, show one message at most,
+// leave Word's settings as it found them, and lose nothing: each citation of the document is
+// there afterwards in its old form or in its finished new form, and so is the text around it.
+#include "wordfixture.h"
+
+#include "identifydlg.h"
+#include "matchingrecord.h"
+#include "scanrevertdlg.h"
+#include "settings.h"
+#include "wordapi.h"
+#include "wordbib.h"
+#include "worddocvars.h"
+#include "wordentry.h"
+#include "wordfields.h"
+#include "wordinsert.h"
+#include "wordrecover.h"
+#include "wordscan.h"
+#include "wordunformat.h"
+#include "wordwalk.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using lq5test::DialogHandle;
+
+namespace {
+
+// EXPECTED FAILURES: faults the sweep finds that are being mended on their own, by command and
+// by what goes wrong ("loss": the document check; "messages": more than one message). A run
+// whose every problem is listed for its command is counted, not failed; an entry that no run
+// shows any more fails the sweep, so that the set is emptied as the mends land.
+//  - a rewrite that fails takes the old citation (or the delimited or selected text) with it;
+//  - Revert inserts the original text before deleting the citation: a failed delete keeps both;
+//  - the Select Matching Record dialog reports every action on a manager that has gone.
+const std::set<std::pair<std::string, std::string>> kExpectedFailures = {
+    {"Insert Citation", "loss"},     {"Scan Document", "loss"},     {"Generate Bibliography", "loss"},
+    {"Unformat Citations", "loss"},  {"Recover Citations", "loss"}, {"Revert to Original Text", "loss"},
+    {"Recall Last Search", "messages"},
+};
+
+constexpr short kWordError = simword::errBadArgument;
+
+// ---- an independent reading of the document
+
+using Tokens = std::vector<std::string>;
+constexpr char kCitationMark = '\x01';
+constexpr char kBrokenMark = '\x03';
+constexpr char kFieldMark = '\x04';
+
+bool IsCitation(const std::string& token) { return !token.empty() && token[0] == kCitationMark; }
+
+// The end mark of the field that begins at `begin`, and its separator at its own level.
+long FieldEnd(const std::vector<simword::Char>& chars, long begin, long* sep)
+{
+    int depth = 0;
+    *sep = -1;
+    for (long i = begin; i < long(chars.size()); ++i) {
+        if (chars[size_t(i)].kind == simword::kFieldBegin)
+            ++depth;
+        else if (chars[size_t(i)].kind == simword::kFieldSep && depth == 1)
+            *sep = i;
+        else if (chars[size_t(i)].kind == simword::kFieldEnd && --depth == 0)
+            return i;
+    }
+    return long(chars.size()) - 1;
+}
+
+std::string TextOf(const std::vector<simword::Char>& chars, long from, long to)
+{
+    std::string text;
+    for (long i = from; i < to; ++i)
+        if (chars[size_t(i)].kind == simword::kText)
+            text += chars[size_t(i)].ch;
+    return text;
+}
+
+// A story as tokens: every character outside fields, every field whole. A citation (a QUOTE
+// field with the add-in's field in its code) is what it shows and its archive, which must
+// decode; any other field is its code and its result.
+Tokens Read(const simword::Document& doc, int story)
+{
+    Tokens out{"\x05story " + std::to_string(story)};
+    const auto& chars = doc.stories[story].chars;
+    const std::string addin = std::string(" ") + g_strAddinFieldText.c_str() + " ";
+    for (long i = 0; i < long(chars.size()); ++i) {
+        if (chars[size_t(i)].kind != simword::kFieldBegin) {
+            out.push_back(std::string(1, chars[size_t(i)].ch));
+            continue;
+        }
+        long sep;
+        const long end = FieldEnd(chars, i, &sep);
+        const long codeEnd = sep >= 0 ? sep : end;
+        const std::string shown = sep >= 0 ? TextOf(chars, sep + 1, end) : std::string();
+        std::string data;
+        bool nested = false;
+        for (long j = i + 1; j < codeEnd; ++j)
+            if (chars[size_t(j)].kind == simword::kFieldBegin) {
+                long innerSep;
+                const long innerEnd = FieldEnd(chars, j, &innerSep);
+                const std::string code = TextOf(chars, j + 1, innerEnd);
+                if (code.compare(0, addin.size(), addin) == 0) {
+                    nested = true;
+                    data = code.substr(addin.size());
+                }
+                j = innerEnd;
+            }
+        if (nested) {
+            CCitation citation;
+            bool readable = true;
+            try {
+                FieldTextToObject(data.c_str(), citation);
+            } catch (CException* e) {
+                e->Delete();
+                readable = false;
+            }
+            out.push_back((readable ? kCitationMark : kBrokenMark) + shown + "\x02" + data);
+        } else {
+            out.push_back(kFieldMark + TextOf(chars, i + 1, codeEnd) + "|" + shown);
+        }
+        i = end;
+    }
+    return out;
+}
+
+Tokens ReadAll(const simword::Document& doc)
+{
+    Tokens out;
+    for (int story = 0; story < simword::kStoryCount; ++story) {
+        const Tokens t = Read(doc, story);
+        out.insert(out.end(), t.begin(), t.end());
+    }
+    return out;
+}
+
+std::string Show(const Tokens& tokens)
+{
+    std::string out;
+    for (const std::string& t : tokens) {
+        if (t[0] == kCitationMark || t[0] == kBrokenMark)
+            out += std::string(t[0] == kBrokenMark ? "<<broken " : "<<") + t.substr(1, t.find('\x02') - 1) + ">>";
+        else if (t[0] == kFieldMark)
+            out += "<<field " + t.substr(1) + ">>";
+        else if (t[0] == '\x05')
+            out += "\n[" + t.substr(1) + "] ";
+        else
+            out += t == "\r" ? "\\n" : t;
+    }
+    return out;
+}
+
+// What a command changes: the runs of tokens the two readings share, and between them each
+// change, old tokens for new ones.
+struct Segment {
+    Tokens same, from, to;
+    bool change = false;
+};
+
+std::vector<Segment> Changes(const Tokens& a, const Tokens& b)
+{
+    const size_t n = a.size(), m = b.size();
+    std::vector<std::vector<unsigned short>> lcs(n + 1, std::vector<unsigned short>(m + 1, 0));
+    for (size_t i = n; i-- > 0;)
+        for (size_t j = m; j-- > 0;)
+            lcs[i][j] = a[i] == b[j] ? lcs[i + 1][j + 1] + 1 : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+    std::vector<Segment> out;
+    auto segment = [&](bool change) -> Segment& {
+        if (out.empty() || out.back().change != change)
+            out.push_back(Segment{{}, {}, {}, change});
+        return out.back();
+    };
+    size_t i = 0, j = 0;
+    while (i < n || j < m) {
+        if (i < n && j < m && a[i] == b[j]) {
+            segment(false).same.push_back(a[i]);
+            ++i, ++j;
+        } else if (j < m && (i == n || lcs[i][j + 1] >= lcs[i + 1][j])) {
+            segment(true).to.push_back(b[j++]);
+        } else {
+            segment(true).from.push_back(a[i++]);
+        }
+    }
+    return out;
+}
+
+bool At(const Tokens& text, size_t p, const Tokens& part)
+{
+    return p + part.size() <= text.size() && std::equal(part.begin(), part.end(), text.begin() + long(p));
+}
+
+// Whether `after` is the document before the command with each change either not made or made
+// whole. Citations inserted at one place may stop after any of them (those written stay).
+bool OldOrNew(const std::vector<Segment>& changes, const Tokens& after)
+{
+    std::set<size_t> at{0};
+    for (const Segment& s : changes) {
+        std::set<size_t> next;
+        for (size_t p : at) {
+            if (!s.change) {
+                if (At(after, p, s.same))
+                    next.insert(p + s.same.size());
+                continue;
+            }
+            if (At(after, p, s.from))
+                next.insert(p + s.from.size());
+            if (At(after, p, s.to))
+                next.insert(p + s.to.size());
+            if (s.from.empty() && std::all_of(s.to.begin(), s.to.end(), IsCitation))
+                for (size_t k = 1; k < s.to.size() && p + k <= after.size() && after[p + k - 1] == s.to[k - 1]; ++k)
+                    next.insert(p + k);
+        }
+        at.swap(next);
+    }
+    return at.count(after.size()) > 0;
+}
+
+// ---- Word's settings
+
+struct WordSettings {
+    short screenUpdating;
+    bool fieldCodes;
+    std::map<std::pair<int, int>, short> dialogFields;
+    std::string findText;
+    std::map<int, short> findFields;
+    bool option25;
+    int story;
+    bool footnotePane, endnotePane, annotationPane;
+    bool waitCursor;
+};
+
+WordSettings SettingsOf(const simword::Host& host)
+{
+    return {host.screenUpdating, host.doc.fieldCodesShown, host.dialogFields, host.findText, host.findFields,
+            host.option25, host.doc.current, host.doc.footnotePane, host.doc.endnotePane,
+            host.doc.annotationPane, host.waitCursor};
+}
+
+// The settings that differ, leaving out the one that the failed call itself would have put back.
+std::string Differences(const WordSettings& a, const WordSettings& b, const simword::LoggedCall* failed)
+{
+    const int id = failed ? failed->id : -1;
+    const bool sets = failed && !failed->args.empty();
+    std::string out;
+    auto check = [&](bool same, bool excused, const char* what) {
+        if (!same && !excused)
+            out += std::string(out.empty() ? "" : ", ") + what;
+    };
+    check(a.screenUpdating == b.screenUpdating, id == 0x8111 && sets, "screen updating");
+    check(a.fieldCodes == b.fieldCodes, id == 0x806D && sets, "field codes");
+    const bool option = id == 0x00E0 || id == 0x00C5 || id == 0x00CB || id == 0x00CC || id == 0x00D1;
+    check(a.dialogFields == b.dialogFields, option && failed->option == 2, "options");
+    check(a.findText == b.findText && a.findFields == b.findFields, id == 0x0070 && failed->option == 2 && !failed->resultPassed,
+          "find settings");
+    check(a.option25 == b.option25, false, "the application option");
+    const bool moves = id == 0x0015 || id == 0xC010 || id == 0x0280 || id == 0x00A8 ||
+                       ((id == 0x81A1 || id == 0x8124 || id == 0x806C) && sets);
+    check(a.story == b.story, moves, "the selection's story");
+    check(a.footnotePane == b.footnotePane && a.endnotePane == b.endnotePane && a.annotationPane == b.annotationPane,
+          moves, "the view");
+    check(a.waitCursor == b.waitCursor, id == 0x80EF, "the wait cursor");
+    return out;
+}
+
+BOOL CALLBACK CountDialog(HWND window, LPARAM count)
+{
+    char cls[16] = {};
+    GetClassNameA(window, cls, sizeof cls);
+    if (strcmp(cls, "#32770") == 0 && IsWindowVisible(window))
+        ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+int OpenDialogs()
+{
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountDialog, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+// ---- the sweep
+
+// A dialog that its button did not end (EndDialog hides it at once).
+bool StillUp(DialogHandle d) { return d.IsOpen() && IsWindowVisible(d.hwnd()); }
+
+enum class Fault { None, Word, Manager, Disconnected };
+
+class Sweep : public wordtest::WordTest {
+protected:
+    void SetUp() override
+    {
+        WordTest::SetUp();
+        theDefaultCitationFormat.Set(0);
+        AnswerAsAUserWould();
+    }
+
+    // Set-up dialogs are confirmed, the walk's questions answered for all, record lists taken as
+    // offered, unmatched texts passed over; progress windows are left alone; a message is read
+    // and closed.
+    void AnswerAsAUserWould()
+    {
+        // What an OK cannot close (a failure shown inside the dialog) the user cancels.
+        auto ok = [](DialogHandle d) {
+            d.Ok();
+            if (StillUp(d))
+                d.Cancel();
+        };
+        for (const char* progress : {"Generating Bibliography...", "Recovering Citations...", "Insert Marked Records"})
+            driver.OnDialog(progress, [](DialogHandle d) { d.KeepOpen(); });
+        driver.OnDialog("Configure Bibliography", ok);
+        for (const char* select : {"Insert Citation: Select Matching Record", "Scan Document: Select Matching Record",
+                                   "Recover Citation: Select Matching Record"})
+            driver.OnDialog(select, [](DialogHandle d) {
+                if (!d.IsEnabled(IDOK))
+                    wordtest::PressKey(wordtest::FindGrid(d.hwnd()), VK_DOWN);
+                d.Click(d.IsEnabled(IDOK) ? IDOK : IDCANCEL);
+            });
+        driver.OnDialog(21005, ok);  // Unformat Citations
+        driver.OnDialog(21012, ok);  // Revert to Original Text
+        driver.OnDialog(21011, [](DialogHandle d) { d.Click(IDREVERT_ALL); });
+        driver.OnDialog(21014, [ok](DialogHandle d) {  // Scan Document
+            d.Check(IDC_SCAN_IDENTIFYING_TEXT);
+            ok(d);
+        });
+        driver.OnDialog(21013, [](DialogHandle d) { d.Click(IDIGNORE); });  // no matching records
+        // A search that fails keeps the dialog open; the user then stops.
+        driver.OnDialog(21008, [](DialogHandle d) {
+            d.Click(IDRECOVER_ALL);
+            if (StillUp(d))
+                d.Cancel();
+        });
+        driver.OnDialog(21009, [](DialogHandle d) { d.Click(IDIGNORE); });
+        driver.OnBox(lq5test::AnyBox().Then([](DialogHandle d) {
+            if (d.Has(0xFFFF))
+                d.Click(d.Has(IDOK) ? IDOK : d.Has(IDYES) ? IDYES : IDCANCEL);
+            else
+                d.Cancel();
+        }));
+        driver.SetIdleLimit(3000);
+    }
+
+    // Writes a citation of a Computing record in place of the first `marker` of a story.
+    void Cite(int story, const std::string& marker, long id, const char* shown, const char* temporary)
+    {
+        doc().fieldCodesShown = true;
+        doc().current = story;
+        std::string raw;
+        for (const simword::Char& c : doc().Cur().chars)
+            raw += c.ch;
+        const size_t at = raw.find(marker);
+        ASSERT_NE(at, std::string::npos) << marker;
+        doc().Select(long(at), long(at + marker.size()));
+        WriteCitationFields(CCitation(CStyledText(shown), CRecordKey(id, Database("Computing.lqd").c_str()),
+                                      CStyledText(temporary)));
+        doc().fieldCodesShown = false;
+        doc().current = simword::kMain;
+        doc().Select(0, 0);
+    }
+
+    // Three formatted citations, two in the text and one in a footnote, and two texts still to
+    // be cited.
+    void Formatted()
+    {
+        doc().SetText(simword::kMain, "Turing @1 asked; Shannon @2 measured. Codd [Codd] waits.\n");
+        doc().SetText(simword::kFootnotes, "See @3 on goto; [Knuth 1968] too.");
+        Cite(simword::kMain, "@1", 2, "(Turing 1950)", "Turing, 1950 #2");
+        Cite(simword::kMain, "@2", 3, "(Shannon 1948)", "Shannon, 1948 #3");
+        Cite(simword::kFootnotes, "@3", 5, "(Dijkstra 1968)", "Dijkstra, 1968 #5");
+    }
+
+    void Place(const std::string& after)
+    {
+        wordtest::SelectShown(doc(), simword::kMain, after);
+        doc().Select(doc().Cur().SelEnd(), doc().Cur().SelEnd());
+    }
+
+    void ResetManager()
+    {
+        m_manager->m_control.InvokeHelper(1002, DISPATCH_METHOD, VT_EMPTY, nullptr,
+                                          reinterpret_cast<const BYTE*>(VTS_NONE));
+        if (!m_marked.empty())
+            m_manager->SetMarked(m_marked.c_str());
+    }
+
+    // A fresh Word over the arranged document and a fresh manager.
+    void Prepare()
+    {
+        host.Reset();
+        host.doc = m_document;
+        theLastSearch.SetLastSearch("", "", CMatchingRecordList());
+        ResetManager();
+        driver.ClearShown();
+    }
+
+    struct Counts {
+        size_t word = 0;
+        long manager = 0;
+    };
+
+    // One run of the command with a fault at call k; what went wrong, nothing when all held.
+    std::vector<std::string> RunOnce(void (*command)(), Fault fault, long k, const Tokens& before,
+                        const std::vector<Segment>& changes, Counts* counts, bool* lost)
+    {
+        Prepare();
+        const WordSettings settings = SettingsOf(host);
+        const size_t limit = counts ? 1000000 : 20 * m_counts.word + 2000;
+        bool runaway = false;
+        host.onCall = [&](const simword::LoggedCall&) {
+            if (host.log.size() > limit) {
+                runaway = true;
+                host.Inject(simword::Host::kAnyCall, 1, kWordError);
+            }
+        };
+        if (fault == Fault::Word)
+            host.Inject(simword::Host::kAnyCall, int(k), kWordError);
+        else if (fault != Fault::None)
+            m_manager->FailCall(k, fault == Fault::Manager ? "efail" : "disconnected");
+        command();
+        host.onCall = nullptr;
+        // LQ5_SWEEP_TRACE=W26 (or M3, D3) prints the Word calls of that run.
+        if (const char* trace = getenv("LQ5_SWEEP_TRACE"))
+            if (fault != Fault::None && std::string(trace) == "WMD"[int(fault) - 1] + std::to_string(k))
+                for (size_t i = 0; i < host.log.size(); ++i)
+                    printf("%4zu %s\n", i + 1, host.log[i].Describe().c_str());
+        if (counts) {
+            counts->word = host.log.size();
+            counts->manager = m_manager->CallCount();
+        }
+
+        std::vector<std::string> problems;
+        auto problem = [&](const std::string& what) { problems.push_back(what); };
+        if (runaway)
+            problem("does not end: more than " + std::to_string(limit) + " Word calls");
+        const std::vector<lq5test::BoxRecord> boxes = driver.MessageBoxes();
+        if (boxes.size() > 1) {
+            std::string texts;
+            for (const lq5test::BoxRecord& box : boxes)
+                texts += " \"" + box.text + "\"";
+            problem(std::to_string(boxes.size()) + " messages:" + texts);
+        }
+        for (const lq5test::BoxRecord& box : driver.Shown())
+            if (!box.expected)
+                problem("unexpected box \"" + box.caption + "\"");
+        const simword::LoggedCall* failed =
+            fault == Fault::Word && size_t(k) <= host.log.size() ? &host.log[size_t(k) - 1] : nullptr;
+        const std::string changed = Differences(settings, SettingsOf(host), failed);
+        if (!changed.empty())
+            problem("Word's settings changed: " + changed);
+        if (WDWordAPIException::IsAlive())
+            problem("a Word error is still alive");
+        if (OpenDialogs() != 0)
+            problem("a dialog is left open");
+        if (!IsWindowEnabled(host.mainWindow))
+            problem("Word's window is left disabled");
+        for (const std::string& v : host.violations)
+            problem("host: " + v);
+        host.violations.clear();
+        if (!counts) {
+            const Tokens after = ReadAll(doc());
+            if (!OldOrNew(changes, after)) {
+                *lost = true;
+                problem("the document is neither as it was nor as the command makes it:\n    before:" + Show(before) +
+                        "\n    after: " + Show(after));
+            }
+        }
+        return problems;
+    }
+
+    // Arranges the document (the body runs once), then sweeps every call position.
+    void SweepCommand(const char* name, void (*command)(), const std::function<void()>& arrange)
+    {
+        arrange();
+        if (HasFatalFailure())
+            return;
+        host.log.clear();
+        m_document = doc();
+        const Tokens before = ReadAll(m_document);
+
+        // A first run settles what a first use does once (the manager's databases, defaults);
+        // the second counts.
+        Counts counts;
+        for (int warm = 0; warm < 2; ++warm)
+            for (const std::string& p : RunOnce(command, Fault::None, 0, before, {}, &counts, nullptr))
+                ADD_FAILURE() << name << " without a fault: " << p;
+        if (HasFailure())
+            return;
+        m_counts = counts;
+        const std::vector<Segment> changes = Changes(before, ReadAll(doc()));
+        ASSERT_GT(counts.word, 0u);
+
+        int runs = 2, failures = 0, expected = 0;
+        std::set<std::string> seen;
+        auto sweep = [&](Fault fault, long positions) {
+            for (long k = 1; k <= positions; ++k) {
+                bool lost = false;
+                const std::vector<std::string> p = RunOnce(command, fault, k, before, changes, nullptr, &lost);
+                ++runs;
+                if (p.empty())
+                    continue;
+                bool listed = true;
+                for (const std::string& one : p) {
+                    const std::string kind = lost && one.find("the document is") == 0 ? "loss"
+                                             : one.find(" messages:") != std::string::npos ? "messages"
+                                                                                           : "";
+                    if (kExpectedFailures.count({name, kind}))
+                        seen.insert(kind);
+                    else
+                        listed = false;
+                }
+                if (listed) {
+                    ++expected;
+                    continue;
+                }
+                const char* kinds[] = {"", "Word call", "manager call", "manager call (disconnected)"};
+                if (getenv("LQ5_SWEEP_LIST"))
+                    printf("fails: %s %c%ld: %s\n", name, "WMD"[int(fault) - 1], k, p[0].substr(0, 120).c_str());
+                if (++failures <= 8) {
+                    std::string all;
+                    for (const std::string& one : p)
+                        all += "\n  " + one;
+                    ADD_FAILURE() << name << ", " << kinds[int(fault)] << " " << k << " failing:" << all;
+                }
+            }
+        };
+        sweep(Fault::Word, long(counts.word));
+        sweep(Fault::Manager, counts.manager);
+        sweep(Fault::Disconnected, counts.manager);
+        printf("sweep: %s: %zu Word positions, %ld manager positions, %d runs", name, counts.word, counts.manager,
+               runs);
+        if (expected)
+            printf(" (%d runs with an expected failure)", expected);
+        printf("\n");
+        fflush(stdout);
+        EXPECT_EQ(failures, 0) << name;
+        for (const auto& [command, kind] : kExpectedFailures)
+            if (command == name) {
+                EXPECT_TRUE(seen.count(kind)) << name << " shows no " << kind << " any more: take it out of the expected failures";
+            }
+    }
+
+    simword::Document m_document;
+    std::string m_marked;
+    Counts m_counts;
+};
+
+TEST_F(Sweep, InsertCitation)
+{
+    SweepCommand("Insert Citation", LQ5InsertCitation, [&] {
+        Formatted();
+        wordtest::SelectShown(doc(), simword::kMain, "Codd");
+    });
+}
+
+TEST_F(Sweep, RecallLastSearch)
+{
+    theRecentSearches.Add("Thompson");
+    SweepCommand("Recall Last Search", LQ5RecallLastSearch, [&] {
+        Formatted();
+        Place("asked;");
+    });
+}
+
+TEST_F(Sweep, InsertMarkedReferences)
+{
+    m_marked = "Computing.lqd#4;Computing.lqd#9";
+    SweepCommand("Insert Marked References", LQ5InsertMarkedReferences, [&] {
+        Formatted();
+        Place("measured.");
+    });
+}
+
+TEST_F(Sweep, ScanDocument)
+{
+    SweepCommand("Scan Document", LQ5ScanDocument, [&] { Formatted(); });
+}
+
+TEST_F(Sweep, GenerateBibliography)
+{
+    SweepCommand("Generate Bibliography", LQ5GenerateBibliography, [&] {
+        Formatted();
+        CBibliographySetup setup;
+        setup.m_outputStylePath = m_manager->Style("Author-Date.lqs").c_str();
+        WriteBibliographySetup(setup);
+        // A list from an earlier run, then a citation added since.
+        LQ5GenerateBibliography();
+        driver.ClearShown();
+        doc().current = simword::kFootnotes;
+        doc().Select(doc().Cur().Length(), doc().Cur().Length());
+        doc().InsertText(" @4");
+        Cite(simword::kFootnotes, "@4", 4, "{Codd, 1970 #4}", "Codd, 1970 #4");
+    });
+}
+
+TEST_F(Sweep, UnformatCitations)
+{
+    SweepCommand("Unformat Citations", LQ5UnformatCitations, [&] { Formatted(); });
+}
+
+TEST_F(Sweep, RevertToOriginalText)
+{
+    SweepCommand("Revert to Original Text", LQ5RevertToOriginalText, [&] { Formatted(); });
+}
+
+TEST_F(Sweep, RecoverCitations)
+{
+    SweepCommand("Recover Citations", LQ5RecoverCitations, [&] {
+        doc().SetText(simword::kMain, "Turing @1 asked; Knuth {QUOTE \"(Knuth 1968)\"|(Knuth 1968)} counted.\n");
+        doc().SetText(simword::kFootnotes, "See {QUOTE \"(Codd 1970)\"|(Codd 1970)} and @3.");
+        Cite(simword::kMain, "@1", 2, "(Turing 1950)", "Turing, 1950 #2");
+        Cite(simword::kFootnotes, "@3", 5, "(Dijkstra 1968)", "Dijkstra, 1968 #5");
+    });
+}
+
+TEST_F(Sweep, FindPreviousUnlinked)
+{
+    SweepCommand("Find Previous Unlinked", LQ5FindPreviousUnlinkedCitation, [&] {
+        Formatted();
+        doc().Select(doc().Cur().Length() - 1, doc().Cur().Length() - 1);
+    });
+}
+
+TEST_F(Sweep, FindNextUnlinked)
+{
+    SweepCommand("Find Next Unlinked", LQ5FindNextUnlinkedCitation, [&] { Formatted(); });
+}
+
+}  // namespace
