@@ -38,12 +38,10 @@ namespace {
 // by what goes wrong ("loss": the document check; "messages": more than one message). A run
 // whose every problem is listed for its command is counted, not failed; an entry that no run
 // shows any more fails the sweep, so that the set is emptied as the mends land.
-//  - a rewrite that fails takes the old citation (or the delimited or selected text) with it;
-//  - the Select Matching Record dialog reports every action on a manager that has gone.
+//  - a rewrite that fails takes the old citation (or the delimited or selected text) with it.
 const std::set<std::pair<std::string, std::string>> kExpectedFailures = {
     {"Insert Citation", "loss"},
     {"Generate Bibliography", "loss"},
-    {"Recall Last Search", "messages"},
 };
 
 constexpr short kWordError = simword::errBadArgument;
