@@ -38,10 +38,10 @@ namespace {
 // by what goes wrong ("loss": the document check; "messages": more than one message). A run
 // whose every problem is listed for its command is counted, not failed; an entry that no run
 // shows any more fails the sweep, so that the set is emptied as the mends land.
-//  - a rewrite that fails takes the old citation (or the delimited or selected text) with it.
+//  - Insert Citation writes over the selected text: a failure before the citation is complete
+//    takes the text with it.
 const std::set<std::pair<std::string, std::string>> kExpectedFailures = {
     {"Insert Citation", "loss"},
-    {"Generate Bibliography", "loss"},
 };
 
 constexpr short kWordError = simword::errBadArgument;
@@ -288,6 +288,7 @@ int OpenDialogs()
 bool StillUp(DialogHandle d) { return d.IsOpen() && IsWindowVisible(d.hwnd()); }
 
 enum class Fault { None, Word, Manager, Disconnected };
+using Command = void(__stdcall*)();
 
 class Sweep : public wordtest::WordTest {
 protected:
@@ -402,7 +403,7 @@ protected:
     };
 
     // One run of the command with a fault at call k; what went wrong, nothing when all held.
-    std::vector<std::string> RunOnce(void (__stdcall* command)(), Fault fault, long k, const Tokens& before,
+    std::vector<std::string> RunOnce(Command command, Fault fault, long k, const Tokens& before,
                         const std::vector<Segment>& changes, Counts* counts, bool* lost)
     {
         Prepare();
@@ -471,7 +472,7 @@ protected:
     }
 
     // Arranges the document (the body runs once), then sweeps every call position.
-    void SweepCommand(const char* name, void (__stdcall* command)(), const std::function<void()>& arrange)
+    void SweepCommand(const char* name, Command command, const std::function<void()>& arrange)
     {
         arrange();
         if (HasFatalFailure())
@@ -511,6 +512,8 @@ protected:
                     else
                         listed = false;
                 }
+                if (listed && getenv("LQ5_SWEEP_LIST"))
+                    printf("expected: %s %c%ld\n", name, "WMD"[int(fault) - 1], k);
                 if (listed) {
                     ++expected;
                     continue;

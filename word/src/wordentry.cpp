@@ -42,6 +42,9 @@ void ReportCaughtException() noexcept
     } catch (CException* e) {
         ReportCommandException(e);
         e->Delete();
+    } catch (const WordHeldFailure& held) {
+        ReportCommandException(held.e);
+        held.e->Delete();
     } catch (const std::bad_alloc&) {
         CMemoryException memory;
         ReportCommandException(&memory);
@@ -57,7 +60,7 @@ struct WordHostRegistration {
     {
         CAddinApp::Host host;
         host.getMainWnd = &GetWordMainWnd;
-        host.databaseMovedPromptId = 22019;
+        host.databaseMovedPromptId = IDS_WORD_DATABASE_MOVED;
         CAddinApp::SetHost(host);
     }
 } g_hostRegistration;
@@ -67,6 +70,8 @@ int GetWordCommandDepth() { return g_commandDepth; }
 
 CWnd* GetWordMainWnd()
 {
+    // Asked while a box opens, perhaps inside a window procedure: a held failure waits.
+    RestoringWord asking;
     try {
         const long handle = theWordAPI.GetMainWindow();
         return CWnd::FromHandle(reinterpret_cast<HWND>(static_cast<LONG_PTR>(handle)));
@@ -150,8 +155,7 @@ void Collapse(BOOL toStart)
 {
     long start, end;
     theWordAPI.GetSelection(start, end);
-    const long at = toStart ? start : end;
-    theWordAPI.SetSelection(at, at);
+    theWordAPI.CollapseTo(toStart ? start : end);
 }
 }  // namespace
 
