@@ -39,7 +39,6 @@ namespace {
 // whose every problem is listed for its command is counted, not failed; an entry that no run
 // shows any more fails the sweep, so that the set is emptied as the mends land.
 //  - a rewrite that fails takes the old citation (or the delimited or selected text) with it;
-//  - Revert inserts the original text before deleting the citation: a failed delete keeps both;
 //  - the Select Matching Record dialog reports every action on a manager that has gone.
 const std::set<std::pair<std::string, std::string>> kExpectedFailures = {
     {"Insert Citation", "loss"},
@@ -405,7 +404,7 @@ protected:
     };
 
     // One run of the command with a fault at call k; what went wrong, nothing when all held.
-    std::vector<std::string> RunOnce(void (__stdcall *command)(), Fault fault, long k, const Tokens& before,
+    std::vector<std::string> RunOnce(void (__stdcall* command)(), Fault fault, long k, const Tokens& before,
                         const std::vector<Segment>& changes, Counts* counts, bool* lost)
     {
         Prepare();
@@ -474,7 +473,7 @@ protected:
     }
 
     // Arranges the document (the body runs once), then sweeps every call position.
-    void SweepCommand(const char* name, void (__stdcall *command)(), const std::function<void()>& arrange)
+    void SweepCommand(const char* name, void (__stdcall* command)(), const std::function<void()>& arrange)
     {
         arrange();
         if (HasFatalFailure())
