@@ -244,6 +244,58 @@ TEST_F(GenerateBibliography, ASecondRunReplacesTheListWhereItStands)
     EXPECT_EQ(doc().Cur().SelStart(), doc().Cur().SelEnd());
 }
 
+// The old list goes only once the new one stands after it: the manager failing to give the
+// list, or Word failing to insert it, leaves the old list where it was.
+TEST_F(GenerateBibliography, AFailedListReplacementKeepsTheOldList)
+{
+    for (const bool wordFails : {false, true}) {
+        SCOPED_TRACE(wordFails ? "Word" : "manager");
+        host.Reset();
+        OpenDraft();
+        StoreSetup("Numbered.lqs");
+        ExpectSheetOk();
+        Run("LQ5GenerateBibliography");
+        const std::string list = ReferenceList();
+        ASSERT_EQ(list.rfind("Reference List\n", 0), 0u) << list;
+        if (wordFails)
+            host.Inject(0x00A4, 1, simword::errBadArgument);
+        else
+            m_manager->SetFault("Format.GetBibliography", "dispexc");
+        driver.ClearShown();
+        ExpectSheetOk();
+        driver.Expect(lq5test::AnyBox().Press(IDOK));
+        Run("LQ5GenerateBibliography");
+        EXPECT_TRUE(driver.AllSeen());
+        EXPECT_EQ(driver.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ReferenceList(), list);
+        EXPECT_EQ(Count(Text(), "Reference List"), 1) << Text();
+        m_manager->SetFault("Format.GetBibliography", "");
+    }
+}
+
+// A Word failure while a citation is read ends the command with the error: passed over, it
+// would be left out of the list, and in the second pass every later citation would take the
+// formatted text of the one before it.
+TEST_F(GenerateBibliography, AWordFailureWhileReadingACitationEndsTheCommand)
+{
+    OpenDraft();
+    StoreSetup("Author-Date.lqs");
+    int reads = 0;
+    host.onCall = [&](const simword::LoggedCall& call) {
+        // The second citation read in the second pass (the first pass reads seven fields).
+        if (call.id == 0x8015 && ++reads == 9)
+            host.Inject(0x8015, 1, simword::errBadArgument);
+    };
+    ExpectSheetOk();
+    driver.Expect(Box(std::string("Word API Error: ID = 1000.")).Press(IDOK));
+    Run("LQ5GenerateBibliography");
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(Text().rfind("Machines may think (Turing 1950); information has a measure {Computing #3}.", 0), 0u)
+        << Text();
+    EXPECT_EQ(ReferenceList(), "<no bookmark LQRefList>");
+}
+
 TEST_F(GenerateBibliography, AnEmptyFileNameInsertsNothingButTheBookmarkIsAdded)
 {
     OpenDraft();

@@ -16,6 +16,13 @@
 
 namespace {
 
+// The manager's reference list at the insertion point (nothing for an empty file name).
+void InsertListFile(const CString& file)
+{
+    if (!file.IsEmpty())
+        theWordAPI.InsertFile(file);  // the manager's file: the manager removes it
+}
+
 void FindNextCitation(short direction)
 {
     theWordAPI.Find(g_strQuoteFindText, direction, 0, 0, 0, 0, 0, 0, 0);
@@ -117,24 +124,46 @@ void CWordBibliographyGenerator::UpdateReferenceList()
         return;
 
     progress->SetStatusText(LoadResString(IDS_WORD_UPDATING_REFERENCE_LIST));
+    // The new list is had before the old one is touched, and stands after it before the old one
+    // goes: a failure on the way leaves the document with one list, never with none.
+    const CString file = m_formatter.GetBibliography();
     const CString bookmark = GetRefListBookmarkName();
+    long start, end;
     if (theWordAPI.BookmarkExists(bookmark) != 0) {
         theWordAPI.GoToBookmark(bookmark);
-        theWordAPI.DeleteSelection();
+        long oldEnd;
+        theWordAPI.GetSelection(start, oldEnd);
+        theWordAPI.SetSelection(oldEnd, oldEnd);
+        InsertListFile(file);
+        end = -1;
+        try {
+            end = theWordAPI.GetSelEnd();
+            theWordAPI.SetSelection(start, oldEnd);
+            theWordAPI.DeleteSelection();
+        } catch (CException*) {
+            RestoreDropping([&] {
+                if (end < 0)
+                    end = theWordAPI.GetSelEnd();
+                theWordAPI.SetSelection(oldEnd, end);
+                theWordAPI.DeleteSelection();
+            });
+            throw;
+        }
+        end -= oldEnd - start;
     } else {
         theWordAPI.EndOfStory(0);
         theWordAPI.InsertText("\r\r");
+        start = theWordAPI.GetSelStart();
+        InsertListFile(file);
+        end = theWordAPI.GetSelEnd();
     }
-    const long start = theWordAPI.GetSelStart();
-    const CString file = m_formatter.GetBibliography();
-    if (!file.IsEmpty())
-        theWordAPI.InsertFile(file);  // the manager's file: the manager removes it
-    theWordAPI.SetSelection(start, theWordAPI.GetSelEnd());
+    theWordAPI.SetSelection(start, end);
     theWordAPI.AddBookmark(MakeRefListBookmarkName());
     const long at = start > 0 ? start - 1 : 0;
     theWordAPI.SetSelection(at, at);
     theWordAPI.ShowSelection();
 }
+
 
 BOOL CWordBibliographyGenerator::RefListHoldsCitation()
 {
@@ -189,8 +218,12 @@ BOOL CWordBibliographyGenerator::ScanStoryCitations(long length)
         CCitation citation;
         BOOL read = FALSE;
         try {
-            read = ReadCitationField(citation, &m_addinsAhead);
+            // A citation passed over because Word failed would leave it out of the list, and
+            // pass 2 would give every later citation the text of the one before it.
+            read = ReadCitationField(citation, &m_addinsAhead, TRUE);
         } catch (CMemoryException*) {
+            throw;
+        } catch (WDWordAPIException*) {
             throw;
         } catch (CException* e) {
             // A field whose data cannot be read is no citation of ours: skipped, in both passes.

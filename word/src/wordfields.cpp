@@ -402,7 +402,7 @@ bool FindAddinField(long start, long end, CAddinFieldsAhead* ahead = nullptr)
 }
 }  // namespace
 
-BOOL ReadCitationField(CCitation& citation, CAddinFieldsAhead* ahead)
+BOOL ReadCitationField(CCitation& citation, CAddinFieldsAhead* ahead, BOOL wordErrorsPass)
 {
     long start = 0, end = 0;
     try {
@@ -444,6 +444,10 @@ BOOL ReadCitationField(CCitation& citation, CAddinFieldsAhead* ahead)
         restore();
         return TRUE;
     } catch (WDWordAPIException* e) {
+        if (wordErrorsPass) {
+            RestoreDropping([&] { theWordAPI.SetSelection(start, end); });
+            throw;
+        }
         e->Delete();
         RestoreDropping([] {
             const long at = theWordAPI.GetSelEnd();

@@ -68,8 +68,10 @@ private:
     long m_start = 0;
 };
 
-// `ahead`, for a walk, spares the search for fields that hold no ADDIN field.
-BOOL ReadCitationField(CCitation& citation, CAddinFieldsAhead* ahead = nullptr);
+// `ahead`, for a walk, spares the search for fields that hold no ADDIN field. A failed Word
+// call reads as FALSE, or, with `wordErrorsPass`, goes on to the caller (for a walk that must
+// meet every citation, as Generate Bibliography's two passes must).
+BOOL ReadCitationField(CCitation& citation, CAddinFieldsAhead* ahead = nullptr, BOOL wordErrorsPass = FALSE);
 CStyledText EscapeQuoteText(const CStyledText& text);
 // Whether the selected match lies inside a field; the selection is the match again after.
 BOOL IsMatchInsideField();
