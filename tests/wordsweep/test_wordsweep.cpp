@@ -462,7 +462,10 @@ protected:
         for (const std::string& v : host.violations)
             problem("host: " + v);
         host.violations.clear();
-        if (!counts) {
+        // Word's refusal to go to a note is its answer that there is none: the command then
+        // rightly leaves those notes alone.
+        const bool answer = failed && (failed->id == 0x0198 || failed->id == 0x019A);
+        if (!counts && !answer) {
             const Tokens after = ReadAll(doc());
             if (!OldOrNew(changes, after)) {
                 *lost = true;

@@ -431,6 +431,12 @@ BOOL ReadCitationField(CCitation& citation)
         restore();
         return TRUE;
     } catch (WDWordAPIException* e) {
+        // A field too long for its buffer is none of ours. Any other failure is the command's:
+        // read as "no citation" it would leave a citation out without a word.
+        if (e->m_nError != wdErrBufferTooSmall) {
+            RestoreDropping([&] { theWordAPI.SetSelection(start, end); });
+            throw;
+        }
         e->Delete();
         RestoreDropping([] {
             const long at = theWordAPI.GetSelEnd();
