@@ -156,19 +156,45 @@ void CWordBibliographyGenerator::UpdateReferenceList()
         return;
 
     progress->SetStatusText(LoadResString(IDS_UPDATING_REFERENCE_LIST));
+    // The new list is in hand, and in the document, before the old one goes: a failure on the
+    // way leaves the old list as it was.
+    const CString file = m_formatter.GetBibliography();
     const CString bookmark = GetRefListBookmarkName();
-    if (theWordAPI.BookmarkExists(bookmark) != 0) {
+    const BOOL replacing = theWordAPI.BookmarkExists(bookmark) != 0;
+    if (replacing) {
         theWordAPI.GoToBookmark(bookmark);
-        theWordAPI.DeleteSelection();
+        const long old = theWordAPI.GetSelStart();
+        theWordAPI.SetSelection(old, old);
     } else {
         theWordAPI.EndOfStory(0);
         theWordAPI.InsertText("\r\r");
     }
     const long start = theWordAPI.GetSelStart();
-    const CString file = m_formatter.GetBibliography();
-    if (!file.IsEmpty())
-        theWordAPI.InsertFile(file);  // the manager's file: the manager removes it
-    theWordAPI.SetSelection(start, theWordAPI.GetSelEnd());
+    long end = start;
+    try {
+        if (!file.IsEmpty())
+            theWordAPI.InsertFile(file);  // the manager's file: the manager removes it
+        end = theWordAPI.GetSelEnd();
+        // Inserted at its start, the new list stands before the old one, which the bookmark
+        // still covers.
+        if (replacing) {
+            theWordAPI.GoToBookmark(bookmark);
+            theWordAPI.DeleteSelection();
+        }
+    } catch (...) {
+        if (replacing)
+            RestoreDropping([&] {
+                // What stands between the list's start and the old list is the new one.
+                theWordAPI.GoToBookmark(bookmark);
+                const long old = theWordAPI.GetSelStart();
+                if (old > start) {
+                    theWordAPI.SetSelection(start, old);
+                    theWordAPI.DeleteSelection();
+                }
+            });
+        throw;
+    }
+    theWordAPI.SetSelection(start, end);
     theWordAPI.AddBookmark(MakeRefListBookmarkName());
     const long at = start > 0 ? start - 1 : 0;
     theWordAPI.SetSelection(at, at);
@@ -228,10 +254,10 @@ BOOL CWordBibliographyGenerator::ScanStoryCitations(long length)
         BOOL read = FALSE;
         try {
             read = ReadCitationField(citation);
-        } catch (CMemoryException*) {
-            throw;
-        } catch (CException* e) {
+        } catch (CArchiveException* e) {
             // A field whose data cannot be read is no citation of ours: skipped, in both passes.
+            // A failed Word call goes on: skipped in one pass only, a citation would be given
+            // its neighbour's text.
             e->Delete();
         }
         if (read && !CallPassCallback(this, citation))
