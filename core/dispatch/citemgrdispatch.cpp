@@ -1,6 +1,9 @@
 #include "citemgrdispatch.h"
 
 #include "identifying_text.h"
+#include "settings.h"
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -279,4 +282,33 @@ void CFormatDispatch::LoadOutputStyle(const char* stylePath, CReferenceListSetti
                  Args(VTS_BSTR VTS_PVARIANT VTS_PVARIANT), stylePath, &list, &format);
     VariantToObject(list, referenceList);
     VariantToObject(format, citationFormat);
+}
+
+CCitation MakeCitation(CSearchDispatch& search, const CRecordKey& key, const char* text)
+{
+    CRecordKey record = key;
+    const CStyledText visible = search.FormatCitation(short(theDefaultCitationFormat.Get()), record, text);
+    const CStyledText unformatted = search.FormatCitation(0, record, text);
+    const int inner = std::min(unformatted.GetLength() - 2, kMaxTemporaryText);
+    return CCitation(visible, key, inner > 0 ? unformatted.Mid(1, inner) : CStyledText());
+}
+
+BOOL GetMarkedRecordsToInsert(CSearchDispatch& search, CRecordKeyArray& keys)
+{
+    if (!search.Initialize())
+        return FALSE;
+    search.GetMarkedRecords(keys);
+    const int count = keys.GetSize();
+    if (count == 0) {
+        AfxMessageBox(IDS_NO_MARKED_RECORDS, MB_OK);
+        return FALSE;
+    }
+    if (count > kMarkedWithoutAsking) {
+        CString format, question;
+        format.LoadString(IDS_CONFIRM_MARKED);
+        question.Format(format, long(count));
+        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return FALSE;
+    }
+    return TRUE;
 }

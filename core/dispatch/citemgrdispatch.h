@@ -5,6 +5,7 @@
 #include "afx.h"
 #include "afxdisp.h"
 #include "bibsetup.h"
+#include "citation.h"
 #include "citemgrclsid.h"
 #include "dispids.h"
 #include "matchingrecord.h"
@@ -64,3 +65,25 @@ public:
     void LoadOutputStyle(const char* stylePath, CReferenceListSettings& referenceList,
                          CCitationFormatSettings& citationFormat);
 };
+
+// The longest temporary text a new citation keeps.
+inline constexpr int kMaxTemporaryText = 512;
+
+// A chosen record's citation as the commands of both add-ins write it: the visible text in the
+// "Default Citation Format" (read now), and the unformatted form without its enclosing
+// characters, at most kMaxTemporaryText long, as the temporary text; a form too short to have
+// both gives an empty temporary text. `text` is what identified the record.
+CCitation MakeCitation(CSearchDispatch& search, const CRecordKey& key, const char* text);
+
+// Insert Marked Records, the same in both add-ins.
+#define IDS_INSERT_MARKED_TITLE 75
+#define IDS_NO_MARKED_RECORDS 76
+#define IDS_CONFIRM_MARKED 77
+#define IDS_INSERTING_MARKED 78
+// More marked records than this are inserted only after the user agreed.
+inline constexpr int kMarkedWithoutAsking = 10;
+
+// Connects and fetches the records marked in the citation manager. FALSE when there is nothing
+// to insert: the manager refused, nothing is marked (message IDS_NO_MARKED_RECORDS), or the
+// user declined to insert more than kMarkedWithoutAsking records.
+BOOL GetMarkedRecordsToInsert(CSearchDispatch& search, CRecordKeyArray& keys);

@@ -149,3 +149,36 @@ void ParseIdentifyingText(const char* text, CCitationSpec& spec)
     }
     EndTerm(term, spec);
 }
+
+namespace {
+
+// A /pt or /ft value as the parser reads it back: quoted only when it holds a blank.
+CString QuoteModifierText(const CString& text)
+{
+    if (text.Find(' ') < 0)
+        return text;
+    const char quote = text.Find('"') >= 0 ? '\'' : '"';
+    return CString(quote) + text + CString(quote);
+}
+
+}  // namespace
+
+CString MakeRevertText(const CCitation& citation, int revertFormat)
+{
+    const CString& temporary = citation.m_temporaryText.GetText();
+    if (revertFormat == 0)
+        return temporary;
+    const int hash = temporary.Find('#');
+    CString text = hash >= 0 ? temporary.Mid(hash) : temporary;
+    CCitationSpec spec;
+    ParseIdentifyingText(temporary, spec);
+    if (!spec.m_ptText.IsEmpty())
+        text += " /pt " + QuoteModifierText(spec.m_ptText);
+    if (!spec.m_ftText.IsEmpty())
+        text += " /ft " + QuoteModifierText(spec.m_ftText);
+    if (spec.m_dFlag)
+        text += " /d";
+    if (spec.m_hFlag)
+        text += " /h";
+    return text;
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "afx.h"
+#include "citation.h"
 
 // The identifying text taken apart. The starting values below are the "nothing parsed" state;
 // the parser only adds to them (appends terms and texts, sets flags, overwrites the record id).
@@ -37,3 +38,8 @@ BOOL ReadQuotedText(const char* text, int length, int& position, CString& target
 
 // Reads one modifier; position is the character after its "/" and moves past what was read.
 void ReadModifier(const char* text, int length, int& position, CCitationSpec& spec);
+
+// The text that Revert to Original Text puts back for a citation: revertFormat 0 gives the
+// temporary text as it is; 1 the part from its record-number mark "#" with the modifiers read
+// from the whole text (/pt and /ft values quoted when they hold a blank, /d, /h).
+CString MakeRevertText(const CCitation& citation, int revertFormat);

@@ -174,18 +174,55 @@ BOOL BrowseForOutputStyle(const char* current, CString& out)
                   "lqs");
 }
 
+BOOL AskForMovedDatabase(const char* shown, CString& chosen)
+{
+    CString prompt;
+    prompt.Format(LoadResString(CAddinApp::GetHost().databaseMovedPromptId), shown ? shown : "");
+    if (AfxMessageBox(prompt, MB_OKCANCEL) != IDOK)
+        return FALSE;
+    return BrowseForDatabase(shown, chosen);
+}
+
 BOOL VerifyDatabasePath(CString& path)
 {
     if (path.IsEmpty() || FileStatusReadable(path))
         return TRUE;
-    CString prompt;
-    prompt.Format(LoadResString(CAddinApp::GetHost().databaseMovedPromptId), path.c_str());
-    if (AfxMessageBox(prompt, MB_OKCANCEL) != IDOK)
-        return FALSE;
     CString chosen;
-    if (!BrowseForDatabase(path, chosen))
+    if (!AskForMovedDatabase(path, chosen))
         return FALSE;
     path = chosen;
+    return TRUE;
+}
+
+BOOL CMovedDatabases::Exists(const char* path)
+{
+    const DWORD attributes = path && *path ? GetFileAttributesA(path) : INVALID_FILE_ATTRIBUTES;
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+BOOL CMovedDatabases::Lookup(const CString& path, CString& moved) const
+{
+    CString key = path;
+    key.MakeLower();
+    return m_moved.Lookup(key, moved);
+}
+
+BOOL CMovedDatabases::Ask(const CString& path, const char* shown, CString& moved)
+{
+    if (!AskForMovedDatabase(shown, moved))
+        return FALSE;
+    CString key = path;
+    key.MakeLower();
+    m_moved.SetAt(key, moved);
+    if (m_bKeepRecentList) {
+        for (int i = 0; i < theRecentDatabases.GetSize(); ++i) {
+            if (theRecentDatabases[i].CompareNoCase(path) == 0) {
+                theRecentDatabases.Remove(i);
+                break;
+            }
+        }
+        AddRecentDatabase(moved);
+    }
     return TRUE;
 }
 

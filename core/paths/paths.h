@@ -27,6 +27,49 @@ BOOL BrowseForOutputStyle(const char* current, CString& out);
 // the user was offered; FALSE when the user cancelled.
 BOOL VerifyDatabasePath(CString& path);
 
+// Tells the user that the database `shown` has moved (the host's message, OK and Cancel) and
+// lets them browse for it. TRUE with the file chosen; FALSE when they cancelled either.
+BOOL AskForMovedDatabase(const char* shown, CString& chosen);
+
+// The databases that one command found moved: each old path is asked for once per command,
+// and every later citation of it is redirected without a question.
+class CMovedDatabases {
+public:
+    // keepRecentList: a database the user chose also takes the old path's place in the
+    // recent-databases list.
+    explicit CMovedDatabases(BOOL keepRecentList) : m_bKeepRecentList(keepRecentList) {}
+
+    // TRUE when the path names a database file that is there; a folder is no database.
+    static BOOL Exists(const char* path);
+
+    // Makes `path` name a database that is there: a missing one is replaced by the file chosen
+    // for it before in this command, else the user is asked (about `shown`, or the path when
+    // that is empty) within the prompt scope that openPrompt() returns. FALSE: the user stopped.
+    template <class OpenPrompt>
+    BOOL Resolve(CString& path, const char* shown, OpenPrompt openPrompt)
+    {
+        if (Exists(path))
+            return TRUE;
+        CString moved;
+        if (!Lookup(path, moved)) {
+            [[maybe_unused]] auto prompt = openPrompt();
+            if (!Ask(path, shown && *shown ? shown : path.c_str(), moved))
+                return FALSE;
+        }
+        path = moved;
+        return TRUE;
+    }
+
+    BOOL Lookup(const CString& path, CString& moved) const;
+    // AskForMovedDatabase, and the choice remembered for the path.
+    BOOL Ask(const CString& path, const char* shown, CString& moved);
+    void RemoveAll() { m_moved.RemoveAll(); }
+
+private:
+    CMapStringToString m_moved;  // lower-cased old path -> the path chosen instead
+    BOOL m_bKeepRecentList;
+};
+
 // When the set-up's output style file has gone, finds one by title in the style search path
 // and loads its settings through the citation manager. Reports errors itself; never throws.
 void LoadOutputStyleSettings(CBibliographySetup& setup);

@@ -401,3 +401,32 @@ void CSelectedFieldsDlg::OnSelectNone()
 }
 
 void CSelectedFieldsDlg::OnSelChangeList() { ShowSelectedCount(); }
+
+BOOL RunBibliographySetupSheet(UINT captionId, CBibliographySetup& setup)
+{
+    CBibliographySetup_ReferenceList referenceList;
+    CBibliographySetup_Fields fields;
+    CBibliographySetup_Font font;
+    referenceList.LoadSetup(setup);
+    fields.LoadSetup(setup);
+    font.LoadSetup(setup);
+    CPropertySheet sheet(captionId);
+    sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+    sheet.AddPage(&referenceList);
+    sheet.AddPage(&fields);
+    sheet.AddPage(&font);
+    {
+        // The pages live on this stack: an exception from the sheet takes the hook away and
+        // destroys them on its way.
+        struct ShortcutHook {
+            ShortcutHook() { InstallPaigeShortcutHook(); }
+            ~ShortcutHook() { RemovePaigeShortcutHook(); }
+        } hook;
+        if (sheet.DoModal() != IDOK)
+            return FALSE;
+    }
+    referenceList.SaveSetup(setup);
+    fields.SaveSetup(setup);
+    font.SaveSetup(setup);
+    return TRUE;
+}

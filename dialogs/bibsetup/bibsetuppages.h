@@ -133,3 +133,8 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 };
+
+// The set-up sheet as both add-ins run it: Reference List, Fields and Font loaded from the
+// set-up, shown modally under the caption string with the styled-text shortcuts, and copied
+// back into the set-up on OK. FALSE (Cancel): the set-up is left as it was.
+BOOL RunBibliographySetupSheet(UINT captionId, CBibliographySetup& setup);

@@ -114,6 +114,16 @@ END_MESSAGE_MAP()
 
 CConfirmRevertDlg::CConfirmRevertDlg(CWnd* parent) : CDialog(ConfirmRevertTemplate(), parent) {}
 
+int CConfirmRevertDlg::Confirm(CString& text)
+{
+    CConfirmRevertDlg dlg;
+    dlg.m_strText = text;
+    const int button = int(dlg.DoModal());
+    if (button == IDOK || button == IDREVERT_ALL)
+        text = dlg.m_strText;
+    return button;
+}
+
 CConfirmRevertDlg::~CConfirmRevertDlg() = default;
 
 void CConfirmRevertDlg::DoDataExchange(CDataExchange* dx) { DDX_Text(dx, IDC_REVERT_TEXT, m_strText); }

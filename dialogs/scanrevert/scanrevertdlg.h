@@ -70,6 +70,10 @@ public:
 
     CString m_strText;
 
+    // Asks about one citation's original text: IDOK or IDREVERT_ALL with `text` as the user
+    // left it, IDSKIP, or IDCANCEL (Stop).
+    static int Confirm(CString& text);
+
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     void OnRevertAll();

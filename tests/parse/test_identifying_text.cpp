@@ -1,6 +1,7 @@
 // Identifying text taken apart into terms and modifiers.
 #include <gtest/gtest.h>
 
+#include "delimited_text.h"
 #include "identifying_text.h"
 
 #include <string>
@@ -150,6 +151,30 @@ TEST(IdentifyingTextParser, BadInputNeverReadsPastTheText)
     ReadModifier(buffer, 3, p, cut);
     EXPECT_EQ(p, 1);
     EXPECT_TRUE(cut.m_ptText.IsEmpty());
+}
+
+// What Scan Document takes from a selection between its delimiters.
+TEST(DelimitedText, TheTextBetweenTheDelimiters)
+{
+    struct Case {
+        const char* selected;
+        int left, right;
+        DelimitedText kind;
+        const char* inner;
+    } cases[] = {
+        {"{Smith 1990}", 1, 1, delimitedFound, "Smith 1990"},
+        {"<<a;b>>", 2, 2, delimitedFound, "a;b"},
+        {"{}", 1, 1, delimitedEmpty, ""},
+        {"{", 1, 1, delimitedEmpty, ""},
+        {"{a\rb}", 1, 1, delimitedBroken, ""},
+        {"{a\tb}", 1, 1, delimitedBroken, ""},
+        {"{a\nb}", 1, 1, delimitedBroken, ""},
+    };
+    for (const Case& c : cases) {
+        CString inner("junk");
+        EXPECT_EQ(TakeDelimitedText(c.selected, c.left, c.right, inner), c.kind) << c.selected;
+        EXPECT_EQ(inner, c.inner) << c.selected;
+    }
 }
 
 }  // namespace

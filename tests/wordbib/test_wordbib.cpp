@@ -390,6 +390,30 @@ TEST_F(GenerateBibliography, AListBookmarkThatHoldsCitationsLeavesTheDocumentAsI
     }
 }
 
+// A folder of the database's name is no database: it is asked for as a moved one, and Cancel
+// stops the command with nothing written.
+TEST_F(GenerateBibliography, AFolderIsNoDatabase)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string folder = std::string(temp) + "lq5 folder databases\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    for (const char* name : {"Computing.lqd", "Sciences.lqd"})
+        CreateDirectoryA((folder + name).c_str(), nullptr);
+    OpenDraft("draft.rtf", folder);
+    StoreSetup("Author-Date.lqs");
+    const std::string before = doc().SaveRtf();
+    ExpectSheetOk();
+    driver.Expect(Box(22019, {folder + "Computing.lqd"}).Buttons(MB_OKCANCEL).Press(IDCANCEL));
+    Run("LQ5GenerateBibliography");
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(WithoutSetup(doc().SaveRtf()), WithoutSetup(before));
+    for (const char* name : {"Computing.lqd", "Sciences.lqd"})
+        RemoveDirectoryA((folder + name).c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
 // Started in a header: the header is left first, then the main text and the notes are walked.
 TEST_F(GenerateBibliography, StartedInAHeaderTheMainTextAndNotesAreWalked)
 {

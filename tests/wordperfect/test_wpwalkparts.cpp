@@ -39,8 +39,8 @@ class OriginalText : public testing::TestWithParam<OriginalTextCase> {};
 TEST_P(OriginalText, RecordIdFormatKeepsTheIdAndTheModifiers)
 {
     const CCitation c(CStyledText("(x)"), CRecordKey(1, "C:\\a.lqd"), CStyledText(GetParam().temporary));
-    EXPECT_EQ(CWPRevertOperation::BuildOriginalText(c, 1), GetParam().expected);
-    EXPECT_EQ(CWPRevertOperation::BuildOriginalText(c, 0), GetParam().temporary);
+    EXPECT_EQ(MakeRevertText(c, 1), GetParam().expected);
+    EXPECT_EQ(MakeRevertText(c, 0), GetParam().temporary);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OriginalText,

@@ -135,6 +135,8 @@ public:
     long GetSelEnd();
     void GetSelection(long& start, long& end);
     void SetSelection(long start, long end);
+    // A caret at `at`: the selection collapsed there.
+    void CollapseTo(long at) { SetSelection(at, at); }
     void MoveLeft(short count, short extend);
     void MoveRight(short count, short extend);
     void EndOfStory(short extend);

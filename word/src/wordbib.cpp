@@ -12,28 +12,9 @@
 #include "worddocvars.h"
 #include "wordfields.h"
 #include "wordframes.h"
+#include "wordres.h"
 
 namespace {
-
-enum : UINT {
-    IDS_GENERATING_BIBLIOGRAPHY = 19,
-    IDS_CONFIGURE_BIBLIOGRAPHY = 36,
-    IDS_SEARCHING_FOR_CITATIONS = 64,
-    IDS_SEARCHING_FOR_CITATIONS_N = 65,
-    IDS_GENERATING_CITATIONS = 66,
-    IDS_UPDATING_CITATIONS_N_OF = 67,
-    IDS_UPDATING_REFERENCE_LIST = 68,
-    IDS_NO_CITATIONS = 22002,
-    IDS_CITATION_COUNT_CHANGED = 22018,
-    IDS_DATABASE_MOVED = 22019,
-    IDS_LIST_BOOKMARK_HOLDS_CITATIONS = 22092,
-};
-
-BOOL FileExists(const char* path)
-{
-    const DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 void FindNextCitation(short direction)
 {
@@ -59,28 +40,8 @@ BOOL RunBibliographySetup(CBibliographySetup& setup)
     ReadBibliographySetup(setup);
     LoadOutputStyleSettings(setup);
 
-    CBibliographySetup_ReferenceList referenceList;
-    CBibliographySetup_Fields fields;
-    CBibliographySetup_Font font;
-    referenceList.LoadSetup(setup);
-    fields.LoadSetup(setup);
-    font.LoadSetup(setup);
-    CPropertySheet sheet(IDS_CONFIGURE_BIBLIOGRAPHY);
-    sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
-    sheet.AddPage(&referenceList);
-    sheet.AddPage(&fields);
-    sheet.AddPage(&font);
-    // The pages live on this stack: an exception from the sheet takes the hook away and
-    // destroys them on its way.
-    InstallPaigeShortcutHook();
-    struct HookRemover {
-        ~HookRemover() { RemovePaigeShortcutHook(); }
-    } removeHook;
-    if (sheet.DoModal() != IDOK)
+    if (!RunBibliographySetupSheet(IDS_WORD_CONFIGURE_BIBLIOGRAPHY, setup))
         return FALSE;
-    referenceList.SaveSetup(setup);
-    fields.SaveSetup(setup);
-    font.SaveSetup(setup);
     WriteBibliographySetup(setup);
     return TRUE;
 }
@@ -125,37 +86,37 @@ void CWordBibliographyGenerator::UpdateReferenceList()
     if (RefListHoldsCitation()) {
         CPromptFrame prompt(m_bUserFieldCodes);
         CString text;
-        text.Format(LoadResString(IDS_LIST_BOOKMARK_HOLDS_CITATIONS),
+        text.Format(LoadResString(IDS_WORD_LIST_BOOKMARK_HOLDS_CITATIONS),
                     static_cast<const char*>(GetRefListBookmarkName()));
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION, IDS_LIST_BOOKMARK_HOLDS_CITATIONS);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION, IDS_WORD_LIST_BOOKMARK_HOLDS_CITATIONS);
         return;
     }
 
     const std::unique_ptr<CProgressDlg> progress = std::make_unique<CProgressDlg>(
-        0, int(2 * (main + footnotes + endnotes)), IDS_GENERATING_BIBLIOGRAPHY);
+        0, int(2 * (main + footnotes + endnotes)), IDS_WORD_GENERATING_BIBLIOGRAPHY);
     m_pProgress = progress.get();
     struct Forget {
         CProgressDlg*& progress;
         ~Forget() { progress = nullptr; }
     } forget{m_pProgress};
-    progress->SetStatusText(LoadResString(IDS_SEARCHING_FOR_CITATIONS));
+    progress->SetStatusText(LoadResString(IDS_WORD_SEARCHING_FOR_CITATIONS));
 
     m_pfnPassCallback = &CWordBibliographyGenerator::AddCitationPass;
     if (!ScanStories(main, footnotes, endnotes, annotations))
         return;
     if (m_nFound == 0) {
-        AfxMessageBox(IDS_NO_CITATIONS, MB_OK | MB_ICONINFORMATION);
+        AfxMessageBox(IDS_WORD_NO_CITATIONS, MB_OK | MB_ICONINFORMATION);
         return;
     }
 
-    progress->SetStatusText(LoadResString(IDS_GENERATING_CITATIONS));
+    progress->SetStatusText(LoadResString(IDS_WORD_GENERATING_CITATIONS));
     m_formatter.Format();
 
     m_pfnPassCallback = &CWordBibliographyGenerator::UpdateCitationPass;
     if (!ScanStories(main, footnotes, endnotes, annotations))
         return;
 
-    progress->SetStatusText(LoadResString(IDS_UPDATING_REFERENCE_LIST));
+    progress->SetStatusText(LoadResString(IDS_WORD_UPDATING_REFERENCE_LIST));
     // The new list is in hand, and in the document, before the old one goes: a failure on the
     // way leaves the old list as it was.
     const CString file = m_formatter.GetBibliography();
@@ -246,6 +207,7 @@ BOOL CWordBibliographyGenerator::ScanStoryCitations(long length)
 
     const int base = m_pProgress->m_nPosition;
     theWordAPI.SetSelection(0, 0);
+    m_addinsAhead.Forget();
     FindNextCitation(0);
     while (theWordAPI.FindFound()) {
         if (!m_pProgress->SetPos(base + int(theWordAPI.GetSelEnd())))
@@ -253,20 +215,24 @@ BOOL CWordBibliographyGenerator::ScanStoryCitations(long length)
         CCitation citation;
         BOOL read = FALSE;
         try {
-            read = ReadCitationField(citation);
+            read = ReadCitationField(citation, &m_addinsAhead);
         } catch (CArchiveException* e) {
             // A field whose data cannot be read is no citation of ours: skipped, in both passes.
             // A failed Word call goes on: skipped in one pass only, a citation would be given
             // its neighbour's text.
             e->Delete();
         }
-        if (read && !CallPassCallback(this, citation))
-            return FALSE;
+        if (read) {
+            // The pass may rewrite it, which moves what follows.
+            m_addinsAhead.Forget();
+            if (!CallPassCallback(this, citation))
+                return FALSE;
+        }
         CString status;
         if (m_nPass2Index != 0)
-            status.Format(LoadResString(IDS_UPDATING_CITATIONS_N_OF), m_nPass2Index, m_nFound);
+            status.Format(LoadResString(IDS_WORD_UPDATING_CITATIONS_N_OF), m_nPass2Index, m_nFound);
         else
-            status.Format(LoadResString(IDS_SEARCHING_FOR_CITATIONS_N), m_nFound);
+            status.Format(LoadResString(IDS_WORD_SEARCHING_FOR_CITATIONS_N), m_nFound);
         m_pProgress->SetStatusText(status);
         FindNextCitation(0);
     }
@@ -302,7 +268,7 @@ BOOL CWordBibliographyGenerator::AddCitationPass(CCitation& citation)
 BOOL CWordBibliographyGenerator::UpdateCitationPass(CCitation& citation)
 {
     if (m_nPass2Index >= m_nFound)
-        MessageBoxAndAbort(IDS_CITATION_COUNT_CHANGED, "", "");
+        MessageBoxAndAbort(IDS_WORD_CITATION_COUNT_CHANGED, "", "");
     const CStyledText formatted = m_formatter.GetFormattedCitation(short(m_nPass2Index));
     ReplaceSelectedCitation(CCitation(formatted, citation.m_record, citation.m_temporaryText));
     ++m_nPass2Index;
@@ -313,33 +279,7 @@ BOOL CWordBibliographyGenerator::UpdateCitationPass(CCitation& citation)
 
 BOOL CWordBibliographyGenerator::CheckDatabase(CCitation& citation)
 {
-    const CString oldPath = citation.m_record.m_databasePath;
-    if (FileExists(oldPath))
-        return TRUE;
-    CString key = oldPath;
-    key.MakeLower();
-    CString newPath;
-    if (m_movedDatabases.Lookup(key, newPath)) {
-        citation.m_record.m_databasePath = newPath;
-        return TRUE;
-    }
-    {
-        CPromptFrame prompt(m_bUserFieldCodes, m_pProgress ? m_pProgress->m_hWnd : nullptr);
-        CString text;
-        text.Format(LoadResString(IDS_DATABASE_MOVED), static_cast<const char*>(oldPath));
-        if (AfxMessageBox(text, MB_OKCANCEL | MB_ICONEXCLAMATION, IDS_DATABASE_MOVED) != IDOK)
-            return FALSE;
-        if (!BrowseForDatabase(oldPath, newPath))
-            return FALSE;
-        m_movedDatabases.SetAt(key, newPath);
-        for (int i = 0; i < theRecentDatabases.GetSize(); ++i) {
-            if (theRecentDatabases[i].CompareNoCase(oldPath) == 0) {
-                theRecentDatabases.Remove(i);
-                break;
-            }
-        }
-        theRecentDatabases.Add(newPath);
-    }
-    citation.m_record.m_databasePath = newPath;
-    return TRUE;
+    return m_movedDatabases.Resolve(citation.m_record.m_databasePath, "", [&] {
+        return CPromptFrame(m_bUserFieldCodes, m_pProgress ? m_pProgress->m_hWnd : nullptr);
+    });
 }

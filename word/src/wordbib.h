@@ -8,6 +8,8 @@
 #include "bibsetup.h"
 #include "citation.h"
 #include "citemgrdispatch.h"
+#include "paths.h"
+#include "wordfields.h"
 
 class CProgressDlg;
 
@@ -49,10 +51,11 @@ public:
     int m_nFound = 0;
     int m_nPass2Index = 0;
     long m_nEndOfPrevious = 0;
-    CMapStringToString m_movedDatabases;  // lower-cased old path -> the path chosen instead
+    CMovedDatabases m_movedDatabases{TRUE};  // the moved ones join the recent databases
     BOOL m_bUserFieldCodes = FALSE;
     BOOL m_bPeriodicSave = FALSE;
     CProgressDlg* m_pProgress = nullptr;
+    CAddinFieldsAhead m_addinsAhead;  // for the citations read in the current story
 
     // Pass 2 saves the document after every this many citations when saving periodically.
     static constexpr int kSaveEvery = 100;

@@ -60,7 +60,7 @@ struct WordHostRegistration {
     {
         CAddinApp::Host host;
         host.getMainWnd = &GetWordMainWnd;
-        host.databaseMovedPromptId = 22019;
+        host.databaseMovedPromptId = IDS_WORD_DATABASE_MOVED;
         CAddinApp::SetHost(host);
     }
 } g_hostRegistration;
@@ -155,8 +155,7 @@ void Collapse(BOOL toStart)
 {
     long start, end;
     theWordAPI.GetSelection(start, end);
-    const long at = toStart ? start : end;
-    theWordAPI.SetSelection(at, at);
+    theWordAPI.CollapseTo(toStart ? start : end);
 }
 }  // namespace
 

@@ -12,22 +12,11 @@
 #include "worddocvars.h"
 #include "wordfields.h"
 #include "wordframes.h"
+#include "wordres.h"
 
 #include <algorithm>
 
 namespace {
-
-enum : UINT {
-    IDS_SELECT_FEWER_CHARS = 22009,
-    IDS_OUTSIDE_REF_LIST = 22011,
-    IDS_TOO_MANY_MATCHES = 22000,
-    IDS_NO_MATCHES = 22001,
-    IDS_INSERT_MARKED_TITLE = 75,
-    IDS_NO_MARKED_RECORDS = 76,
-    IDS_CONFIRM_MARKED = 77,
-    IDS_INSERTING_MARKED = 78,
-    IDS_OUTSIDE_CITATIONS = 22016,
-};
 
 // Whether the position lies inside a citation: after the start of a QUOTE field and before its
 // end. The selection is left at the found field.
@@ -53,7 +42,7 @@ BOOL RefuseSelectionInCitation()
                  (selection.m_end != selection.m_start && IsCitationAround(selection.m_end));
     }
     if (inside)
-        AfxMessageBox(IDS_OUTSIDE_CITATIONS);
+        AfxMessageBox(IDS_WORD_OUTSIDE_CITATIONS);
     return inside;
 }
 
@@ -105,11 +94,11 @@ void __stdcall LQ5InsertMarkedReferences()
 BOOL WordCheckInsertionPoint(CSearchDispatch& search)
 {
     if (theWordAPI.GetSelEnd() - theWordAPI.GetSelStart() > kMaxSelectedChars) {
-        AfxMessageBox(IDS_SELECT_FEWER_CHARS);
+        AfxMessageBox(IDS_WORD_SELECT_FEWER_CHARS);
         return FALSE;
     }
     if (IsSelectionInRefList()) {
-        AfxMessageBox(IDS_OUTSIDE_REF_LIST);
+        AfxMessageBox(IDS_WORD_OUTSIDE_REF_LIST);
         return FALSE;
     }
     if (RefuseSelectionInCitation())
@@ -144,7 +133,7 @@ BOOL SelectMatchingRecords(CString& database, CString& identifyingText, CMatchin
         return TRUE;
     }
     if (records.m_tooManyMatches) {
-        AfxMessageBox(IDS_TOO_MANY_MATCHES);
+        AfxMessageBox(IDS_WORD_TOO_MANY_MATCHES);
         return RunInsertCitationDialog(database, identifyingText, keys, texts);
     }
     return ChooseFromMatchingRecords(database, identifyingText, records, keys, texts);
@@ -180,7 +169,7 @@ void WordInsertCitation(CSearchDispatch& search)
                 if (!SelectMatchingRecords(database, term, records, keys, texts))
                     return;
             } else {
-                AfxMessageBox(IDS_NO_MATCHES);
+                AfxMessageBox(IDS_WORD_NO_MATCHES);
                 if (!RunInsertCitationDialog(database, term, keys, texts))
                     return;
             }
@@ -217,24 +206,12 @@ void WordRecallLastSearch(CSearchDispatch& search)
 
 // ---- writing
 
-CCitation MakeWordCitation(CSearchDispatch& search, const CRecordKey& key, const char* text)
-{
-    CRecordKey record = key;
-    const CStyledText visible = search.FormatCitation(short(theDefaultCitationFormat.Get()), record, text);
-    // The unformatted form comes in enclosing characters, which the temporary text leaves out;
-    // a form too short to have both gives an empty temporary text.
-    const CStyledText unformatted = search.FormatCitation(0, record, text);
-    const int inner = std::min(unformatted.GetLength() - 2, kMaxTemporaryText);
-    const CStyledText temporary = inner > 0 ? unformatted.Mid(1, inner) : CStyledText();
-    return CCitation(visible, key, temporary);
-}
-
 void WordInsertCitations(CSearchDispatch& search, const CRecordKeyArray& keys, const CStringArray& texts)
 {
     CWaitCursor wait;
     CInsertionFrame frame;
     for (int i = 0; i < keys.GetSize(); ++i)
-        WriteCitationFields(MakeWordCitation(search, keys[i], i < texts.GetSize() ? texts[i].c_str() : ""));
+        WriteCitationFields(MakeCitation(search, keys[i], i < texts.GetSize() ? texts[i].c_str() : ""));
 }
 
 // ---- Insert Marked References
@@ -242,27 +219,15 @@ void WordInsertCitations(CSearchDispatch& search, const CRecordKeyArray& keys, c
 void WordInsertMarkedRecords(CSearchDispatch& search)
 {
     if (IsSelectionInRefList()) {
-        AfxMessageBox(IDS_OUTSIDE_REF_LIST);
+        AfxMessageBox(IDS_WORD_OUTSIDE_REF_LIST);
         return;
     }
     if (RefuseSelectionInCitation())
         return;
-    if (!search.Initialize())
-        return;
     CRecordKeyArray keys;
-    search.GetMarkedRecords(keys);
-    const int count = keys.GetSize();
-    if (count == 0) {
-        AfxMessageBox(IDS_NO_MARKED_RECORDS);
+    if (!GetMarkedRecordsToInsert(search, keys))
         return;
-    }
-    if (count > kMarkedWithoutAsking) {
-        CString format, question;
-        format.LoadString(IDS_CONFIRM_MARKED);
-        question.Format(format, long(count));
-        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return;
-    }
+    const int count = keys.GetSize();
 
     CInsertionFrame frame;
     CProgressDlg progress(0, count, IDS_INSERT_MARKED_TITLE, nullptr);
@@ -272,6 +237,6 @@ void WordInsertMarkedRecords(CSearchDispatch& search)
     for (int i = 0; i < count; ++i) {
         if (!progress.SetPos(i))
             break;
-        WriteCitationFields(MakeWordCitation(search, keys[i], ""));
+        WriteCitationFields(MakeCitation(search, keys[i], ""));
     }
 }

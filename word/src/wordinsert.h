@@ -14,10 +14,6 @@ LQ5_WORD_EXPORT void __stdcall LQ5InsertMarkedReferences();
 
 // The most characters a selection may hold to be searched.
 inline constexpr long kMaxSelectedChars = 1024;
-// The most characters a citation's temporary text keeps.
-inline constexpr int kMaxTemporaryText = 512;
-// More marked records than this are inserted only after the user agreed.
-inline constexpr int kMarkedWithoutAsking = 10;
 
 // Refuses a selection that is too long or in the reference list (with its message); otherwise
 // connects `search` and answers whether the manager is ready.
@@ -32,7 +28,3 @@ void WordInsertMarkedRecords(CSearchDispatch& search);
 // Formats and writes one citation for each key at the insertion point, in key order; texts[i]
 // is the identifying text that found keys[i].
 void WordInsertCitations(CSearchDispatch& search, const CRecordKeyArray& keys, const CStringArray& texts);
-// The citation of one record as the manager formats it: the visible text in the default
-// citation format, and the temporary text (the unformatted form without its enclosing
-// characters, at most kMaxTemporaryText long).
-CCitation MakeWordCitation(CSearchDispatch& search, const CRecordKey& key, const char* text);

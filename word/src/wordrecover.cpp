@@ -9,6 +9,7 @@
 #include "worddocvars.h"
 #include "wordfields.h"
 #include "wordframes.h"
+#include "wordres.h"
 #include "wordwalk.h"
 
 #include <cstring>
@@ -17,7 +18,6 @@ namespace {
 constexpr UINT IDD_RECOVER_CITATION = 21008;
 constexpr UINT IDD_RECOVER_NO_MATCH = 21009;
 constexpr UINT IDD_RECOVER_SELECT_RECORD = 21010;
-constexpr UINT IDS_RECOVERING = 20;
 }  // namespace
 
 void __stdcall LQ5RecoverCitations()
@@ -120,7 +120,7 @@ void CRecoverOperation::RecoverDocument()
     theWordAPI.GetStoryLengths(main, footnotes, endnotes, annotations);
     if (main == 0 && footnotes == 0 && endnotes == 0 && annotations == 0)
         return;
-    CProgressDlg progress(0, int(main + footnotes + endnotes), IDS_RECOVERING, GetWordMainWnd());
+    CProgressDlg progress(0, int(main + footnotes + endnotes), IDS_WORD_RECOVERING, GetWordMainWnd());
     // Hidden until Recover All: the user answers the dialogs meanwhile.
     progress.m_bPendingShow = 0;
     m_pProgress = &progress;

@@ -2,7 +2,9 @@
 #include "wordscan.h"
 
 #include "afxapp.h"
+#include "delimited_text.h"
 #include "identifydlg.h"
+#include "scanchoice.h"
 #include "scanrevertdlg.h"
 #include "wordbib.h"
 #include "selectrecord.h"
@@ -18,20 +20,7 @@
 
 namespace {
 
-void CollapseAt(long at) { theWordAPI.SetSelection(at, at); }
-
-void CollapseAtEnd() { CollapseAt(theWordAPI.GetSelEnd()); }
-
-// A record's citation as Insert Citation writes it: the visible text in the default citation
-// format, and the unformatted form without its enclosing characters as the temporary text.
-CCitation MakeScanCitation(CSearchDispatch& search, const CRecordKey& key, const char* text)
-{
-    CRecordKey record = key;
-    const CStyledText visible = search.FormatCitation(short(theDefaultCitationFormat.Get()), record, text);
-    const CStyledText unformatted = search.FormatCitation(0, record, text);
-    const int inner = std::min(unformatted.GetLength() - 2, kMaxTemporaryText);
-    return CCitation(visible, key, inner > 0 ? unformatted.Mid(1, inner) : CStyledText());
-}
+void CollapseAtEnd() { theWordAPI.CollapseTo(theWordAPI.GetSelEnd()); }
 
 }  // namespace
 
@@ -110,14 +99,15 @@ BOOL CWordScanOperation::ProcessItem(int* changed)
         CollapseAtEnd();
         return TRUE;
     }
-    const CString selected = theWordAPI.GetSelectedText();
-    const int innerLength = selected.GetLength() - m_nLeftLength - m_nRightLength;
-    if (innerLength <= 0)
+    CString inner;
+    switch (TakeDelimitedText(theWordAPI.GetSelectedText(), m_nLeftLength, m_nRightLength, inner)) {
+    case delimitedEmpty:
         return TRUE;
-    const CString inner = selected.Mid(m_nLeftLength, innerLength);
-    if (strpbrk(inner, "\n\r\t")) {
+    case delimitedBroken:
         CollapseAtEnd();
         return TRUE;
+    case delimitedFound:
+        break;
     }
 
     CRecordKeyArray keys;
@@ -133,7 +123,7 @@ BOOL CWordScanOperation::ProcessItem(int* changed)
             [[fallthrough]];
         case IDIGNORE:
             // One character on, so that a delimited text inside this one is still found.
-            CollapseAt(start + 1);
+            theWordAPI.CollapseTo(start + 1);
             return TRUE;
         default:
             return FALSE;
@@ -143,7 +133,7 @@ BOOL CWordScanOperation::ProcessItem(int* changed)
     // Every citation is made before any is written: a failing manager leaves the text as it is.
     std::vector<CCitation> citations;
     for (int i = 0; i < keys.GetSize(); ++i)
-        citations.push_back(MakeScanCitation(m_search, keys[i], i < texts.GetSize() ? texts[i].c_str() : ""));
+        citations.push_back(MakeCitation(m_search, keys[i], i < texts.GetSize() ? texts[i].c_str() : ""));
     if (citations.empty() || !ReplaceSelectedText(citations.data(), int(citations.size())))
         return TRUE;
     m_fields.Replaced(end, theWordAPI.GetSelEnd());
@@ -154,36 +144,6 @@ BOOL CWordScanOperation::ProcessItem(int* changed)
 
 int CWordScanOperation::LookUpItem(CString& term, CRecordKeyArray& keys, CStringArray& texts)
 {
-    CMatchingRecordList records;
-    {
-        CWaitCursor wait;
-        m_search.Search(m_strDatabase, m_bRecordIds ? term + " /id" : term, records);
-    }
-    if (m_bIgnoreAll && records.GetSize() != 1)
-        return IDIGNORE;
-    for (;;) {
-        if (records.GetSize() == 1) {
-            keys.Add(records[0].m_key);
-            texts.Add(term);
-            return IDOK;
-        }
-        if (records.GetSize() == 0 || records.m_tooManyMatches) {
-            CPromptFrame prompt(m_bUserFieldCodes);
-            CNoMatchDlg dlg(m_strDatabase, term);
-            const int button = int(dlg.DoModal());
-            if (button != IDOK)
-                return button;
-            term = dlg.m_strIdentifyingText;
-            records = dlg.m_results;
-            continue;
-        }
-        CPromptFrame prompt(m_bUserFieldCodes);
-        CSelectMatchingRecordDlg dlg(m_strDatabase, term, records, SelectRecordScanTemplate());
-        const int button = int(dlg.DoModal());
-        if (button == IDOK) {
-            keys.Append(dlg.m_chosenKeys);
-            texts.Append(dlg.m_chosenTexts);
-        }
-        return button;
-    }
+    return ChooseScanRecords(m_search, m_strDatabase, m_bRecordIds, m_bIgnoreAll, term, keys, texts,
+                             [&] { return CPromptFrame(m_bUserFieldCodes); });
 }

@@ -9,10 +9,6 @@
 #include "wordfields.h"
 #include "wordframes.h"
 
-namespace {
-constexpr UINT IDP_DATABASE_MOVED = 22019;
-}  // namespace
-
 void __stdcall LQ5UnformatCitations()
 {
     RunWordCommand(TRUE, [] {
@@ -36,42 +32,14 @@ BOOL CWordUnformatOperation::ConfirmUnformat()
 
 BOOL CWordUnformatOperation::CheckDatabase(CCitation& citation)
 {
-    const CString path = citation.m_record.m_databasePath;
-    if (::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
-        return TRUE;
-    CString key = path;
-    key.MakeLower();
-    CString moved;
-    if (m_movedDatabases.Lookup(key, moved)) {
-        citation.m_record.m_databasePath = moved;
-        return TRUE;
-    }
-    CString chosen;
-    {
-        CPromptFrame prompt(m_bUserFieldCodes);
-        CString format, message;
-        format.LoadString(IDP_DATABASE_MOVED);
-        message.Format(format, path.c_str());
-        if (AfxMessageBox(message, MB_OKCANCEL) != IDOK)
-            return FALSE;
-        if (!BrowseForDatabase(path, chosen))
-            return FALSE;
-        m_movedDatabases.SetAt(key, chosen);
-        for (int i = 0; i < theRecentDatabases.GetSize(); ++i)
-            if (theRecentDatabases[i].CompareNoCase(path) == 0) {
-                theRecentDatabases.Remove(i);
-                break;
-            }
-        theRecentDatabases.Add(chosen);
-    }
-    citation.m_record.m_databasePath = chosen;
-    return TRUE;
+    return m_movedDatabases.Resolve(citation.m_record.m_databasePath, "",
+                                    [&] { return CPromptFrame(m_bUserFieldCodes); });
 }
 
 BOOL CWordUnformatOperation::ProcessItem(int* changed)
 {
     CCitation citation;
-    if (!ReadCitationOrSkip(citation))
+    if (!ReadCitationOrSkip(citation, &m_addinsAhead))
         return TRUE;
     if (!CheckDatabase(citation))
         return FALSE;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "citemgrdispatch.h"
+#include "paths.h"
 #include "wordwalk.h"
 
 LQ5_WORD_EXPORT void __stdcall LQ5UnformatCitations();
@@ -23,5 +24,5 @@ public:
     BOOL CheckDatabase(CCitation& citation);
 
     CSearchDispatch m_search;
-    CMapStringToString m_movedDatabases;  // lower-cased old path -> the path the user chose
+    CMovedDatabases m_movedDatabases{TRUE};  // the moved ones join the recent databases
 };

@@ -8,18 +8,9 @@
 #include "worddocvars.h"
 #include "wordfields.h"
 #include "wordframes.h"
+#include "wordres.h"
 
 namespace {
-
-enum : UINT {
-    IDS_STATUS_FORMAT = 56,
-    IDS_FINISHED_SELECTION = 48,
-    IDS_FINISHED_STORY = 50,
-    IDS_STORY_DOCUMENT = 51,
-    IDS_STORY_FOOTNOTES = 52,
-    IDS_STORY_ENDNOTES = 53,
-    IDS_STORY_ANNOTATIONS = 54,
-};
 
 constexpr int kSaveEvery = 100;
 // Messages run between two items before the walk goes on regardless: a window that never
@@ -49,22 +40,11 @@ struct CStoryWalkSwitches {
     CFieldCodeSwitch codes{TRUE};
 };
 
-void CollapseAt(long at) { theWordAPI.SetSelection(at, at); }
-
-// A /pt or /ft text as the parser reads it back: quoted when it holds a blank.
-CString QuoteModifierText(const CString& text)
-{
-    if (text.Find(' ') < 0)
-        return text;
-    const char quote = text.Find('"') >= 0 ? '\'' : '"';
-    return CString(quote) + text + CString(quote);
-}
-
 }  // namespace
 
 // ---- the walker
 
-CWordCitationOperation::CWordCitationOperation() { m_strStatusFormat.LoadString(IDS_STATUS_FORMAT); }
+CWordCitationOperation::CWordCitationOperation() { m_strStatusFormat.LoadString(IDS_WORD_STATUS_FORMAT); }
 
 CWordCitationOperation::~CWordCitationOperation() = default;
 
@@ -85,23 +65,23 @@ BOOL CWordCitationOperation::Run()
         return FALSE;
     }
 
-    UINT message = IDS_FINISHED_STORY, insert = IDS_STORY_DOCUMENT;
+    UINT message = IDS_WORD_FINISHED_STORY, insert = IDS_WORD_STORY_DOCUMENT;
     BOOL completed;
     {
         CWalkFrame frame(CWalkFrame::citationWalk);
         m_bPeriodicSave = frame.m_bPeriodicSave;
         if (theWordAPI.GetSelStart() != theWordAPI.GetSelEnd()) {
-            message = IDS_FINISHED_SELECTION;
+            message = IDS_WORD_FINISHED_SELECTION;
             insert = 0;
             completed = WalkSelection();
         } else if (theWordAPI.GetSelectionInfo(35) == -1) {
-            insert = IDS_STORY_FOOTNOTES;
+            insert = IDS_WORD_STORY_FOOTNOTES;
             completed = WalkStory();
         } else if (theWordAPI.GetSelectionInfo(36) == -1) {
-            insert = IDS_STORY_ENDNOTES;
+            insert = IDS_WORD_STORY_ENDNOTES;
             completed = WalkStory();
         } else if (theWordAPI.GetSelectionInfo(26) == -1) {
-            insert = IDS_STORY_ANNOTATIONS;
+            insert = IDS_WORD_STORY_ANNOTATIONS;
             completed = WalkStory();
         } else {
             completed = WalkDocument();
@@ -120,11 +100,16 @@ BOOL CWordCitationOperation::WalkStory()
 {
     m_bUserFieldCodes = theWordAPI.AreFieldCodesShown();
     CStoryWalkSwitches switches;
-    CollapseAt(0);
+    theWordAPI.CollapseTo(0);
+    m_addinsAhead.Forget();
     FindFirst();
     while (theWordAPI.FindFound()) {
         int changed = 0;
-        if (!ProcessItem(&changed) || !AfterItem(changed))
+        if (!ProcessItem(&changed))
+            return FALSE;
+        if (changed)
+            m_addinsAhead.Forget();
+        if (!AfterItem(changed))
             return FALSE;
         FindNext();
     }
@@ -136,11 +121,12 @@ BOOL CWordCitationOperation::WalkSelection()
 {
     long rangeStart, rangeEnd;
     theWordAPI.GetSelection(rangeStart, rangeEnd);
-    CollapseAt(rangeStart);
+    theWordAPI.CollapseTo(rangeStart);
     m_bUserFieldCodes = theWordAPI.AreFieldCodesShown();
     CStoryWalkSwitches switches;
 
     long lastEnd = -1;  // end of the last item processed
+    m_addinsAhead.Forget();
     FindFirst();
     while (theWordAPI.FindFound()) {
         long itemStart, itemEnd;
@@ -151,6 +137,7 @@ BOOL CWordCitationOperation::WalkSelection()
         if (!ProcessItem(&changed))
             return FALSE;
         if (changed) {
+            m_addinsAhead.Forget();
             const long newEnd = theWordAPI.GetSelEnd();
             rangeEnd += newEnd - itemEnd;
             itemEnd = newEnd;
@@ -161,7 +148,7 @@ BOOL CWordCitationOperation::WalkSelection()
         FindNext();
     }
     EndRange();
-    CollapseAt(lastEnd >= 0 ? lastEnd : rangeEnd);
+    theWordAPI.CollapseTo(lastEnd >= 0 ? lastEnd : rangeEnd);
     return TRUE;
 }
 
@@ -170,7 +157,7 @@ BOOL CWordCitationOperation::ContinuesSelection(long previousEnd)
     if (m_bUserFieldCodes || theWordAPI.GetSelStart() != previousEnd)
         return FALSE;
     CCitation citation;
-    return ReadCitationOrSkip(citation) && citation.m_formattedText.IsEmpty();
+    return ReadCitationOrSkip(citation, &m_addinsAhead) && citation.m_formattedText.IsEmpty();
 }
 
 BOOL CWordCitationOperation::WalkDocument()
@@ -229,12 +216,12 @@ void CWordCitationOperation::ShowEndMessage(UINT messageId, UINT insertId)
 
 void FindNextQuoteField() { theWordAPI.Find(g_strQuoteFindText, 0, 0, 0, 0, 0, 0, 0, 0); }
 
-BOOL ReadCitationOrSkip(CCitation& citation)
+BOOL ReadCitationOrSkip(CCitation& citation, CAddinFieldsAhead* ahead)
 {
     long start, end;
     theWordAPI.GetSelection(start, end);
     try {
-        return ReadCitationField(citation);
+        return ReadCitationField(citation, ahead);
     } catch (CArchiveException* e) {
         e->Delete();
     }
@@ -277,7 +264,7 @@ void CWordRevertOperation::End() { WriteRevertSettings(m_nRevertFormat, m_strLef
 BOOL CWordRevertOperation::ProcessItem(int* changed)
 {
     CCitation citation;
-    if (!ReadCitationOrSkip(citation))
+    if (!ReadCitationOrSkip(citation, &m_addinsAhead))
         return TRUE;
     CString text = MakeRevertText(citation, m_nRevertFormat);
     if (!m_bRevertAll) {
@@ -298,15 +285,7 @@ BOOL CWordRevertOperation::ProcessItem(int* changed)
     return TRUE;
 }
 
-int CWordRevertOperation::ConfirmRevert(CString& text)
-{
-    CConfirmRevertDlg dlg;
-    dlg.m_strText = text;
-    const int button = int(dlg.DoModal());
-    if (button == IDOK || button == IDREVERT_ALL)
-        text = dlg.m_strText;
-    return button;
-}
+int CWordRevertOperation::ConfirmRevert(CString& text) { return CConfirmRevertDlg::Confirm(text); }
 
 BOOL CWordRevertOperation::ReplaceCitation(const CString& text)
 {
@@ -314,24 +293,4 @@ BOOL CWordRevertOperation::ReplaceCitation(const CString& text)
         return FALSE;
     ++m_nCount;
     return TRUE;
-}
-
-CString MakeRevertText(const CCitation& citation, int revertFormat)
-{
-    const CString& temporary = citation.m_temporaryText.GetText();
-    if (revertFormat == 0)
-        return temporary;
-    const int hash = temporary.Find('#');
-    CString text = hash >= 0 ? temporary.Mid(hash) : temporary;
-    CCitationSpec spec;
-    ParseIdentifyingText(temporary, spec);
-    if (!spec.m_ptText.IsEmpty())
-        text += " /pt " + QuoteModifierText(spec.m_ptText);
-    if (!spec.m_ftText.IsEmpty())
-        text += " /ft " + QuoteModifierText(spec.m_ftText);
-    if (spec.m_dFlag)
-        text += " /d";
-    if (spec.m_hFlag)
-        text += " /h";
-    return text;
 }

@@ -4,7 +4,9 @@
 // save of old Words and the end message. And Revert to Original Text itself.
 #pragma once
 
+#include "identifying_text.h"
 #include "wordentry.h"
+#include "wordfields.h"
 
 class CCitation;
 
@@ -46,6 +48,7 @@ public:
     BOOL m_bPeriodicSave = FALSE;
     CString m_strStatusFormat;
     BOOL m_bEndMessage = TRUE;
+    CAddinFieldsAhead m_addinsAhead;  // for the citations read in the current story
 };
 
 // The next QUOTE field forwards, all other Find options off.
@@ -53,7 +56,7 @@ void FindNextQuoteField();
 
 // The selected citation; FALSE when its fields are missing or damaged (a damaged archive is
 // not an error of the walk: the citation is passed over).
-BOOL ReadCitationOrSkip(CCitation& citation);
+BOOL ReadCitationOrSkip(CCitation& citation, CAddinFieldsAhead* ahead = nullptr);
 
 class CWordRevertOperation : public CWordCitationOperation {
 public:
@@ -78,6 +81,3 @@ public:
     BOOL m_bRevertAll = FALSE;
 };
 
-// The text that replaces a citation in a revert format: format 0 the temporary text; otherwise
-// its record-id part with the /pt, /ft, /d and /h modifiers that the temporary text holds.
-CString MakeRevertText(const CCitation& citation, int revertFormat);

@@ -10,6 +10,7 @@
 #include "settings.h"
 #include "wpdatacode.h"
 #include "wpdocument.h"
+#include "wpres.h"
 #include "wpsavers.h"
 #include "wpwindow.h"
 
@@ -18,25 +19,6 @@
 
 namespace {
 
-enum : UINT {
-    IDS_BIBLIOGRAPHY_SETUP = 36,
-    IDS_SEARCHING_FOR_CITATIONS = 64,
-    IDS_SEARCHING_FOR_CITATIONS_N = 65,
-    IDS_GENERATING_CITATIONS = 66,
-    IDS_UPDATING_CITATIONS_N_OF = 67,
-    IDS_UPDATING_REFERENCE_LIST = 68,
-    IDS_NO_CITATIONS = 22006,
-    IDS_CITATION_EDITED = 22015,
-    IDS_CITATION_COUNT_CHANGED = 22018,
-    IDS_DATABASE_MOVED = 22024,
-};
-
-BOOL FileExists(const char* path)
-{
-    const DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // The drive, folder and name of `path` with the database extension.
 CString WithDatabaseExtension(const CString& path)
 {
@@ -44,11 +26,6 @@ CString WithDatabaseExtension(const CString& path)
     const int dot = path.ReverseFind('.');
     return (dot > slash ? path.Left(dot) : path) + ".lqd";
 }
-
-struct PaigeShortcutHook {
-    PaigeShortcutHook() { InstallPaigeShortcutHook(); }
-    ~PaigeShortcutHook() { RemovePaigeShortcutHook(); }
-};
 
 }  // namespace
 
@@ -66,25 +43,8 @@ BOOL EditBibliographySetup(CWPDocumentSettings& settings, CBibliographySetup& se
     }
     LoadOutputStyleSettings(setup);
 
-    CBibliographySetup_ReferenceList referenceList;
-    CBibliographySetup_Fields fields;
-    CBibliographySetup_Font font;
-    referenceList.LoadSetup(setup);
-    fields.LoadSetup(setup);
-    font.LoadSetup(setup);
-    CPropertySheet sheet(IDS_BIBLIOGRAPHY_SETUP, nullptr, 0);
-    sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
-    sheet.AddPage(&referenceList);
-    sheet.AddPage(&fields);
-    sheet.AddPage(&font);
-    {
-        PaigeShortcutHook hook;
-        if (sheet.DoModal() != IDOK)
-            return FALSE;
-    }
-    referenceList.SaveSetup(setup);
-    fields.SaveSetup(setup);
-    font.SaveSetup(setup);
+    if (!RunBibliographySetupSheet(IDS_WP_BIBLIOGRAPHY_SETUP, setup))
+        return FALSE;
 
     settings.m_setup.SetLength(0);
     settings.m_setup.SeekToBegin();
@@ -139,26 +99,26 @@ void CWPBibliographyGenerator::GenerateBibliography()
     {
         CWPOperationEnvironmentSaver saver;
         m_busy.Create();
-        m_busy.SetStatus(LoadResString(IDS_SEARCHING_FOR_CITATIONS));
+        m_busy.SetStatus(LoadResString(IDS_WP_SEARCHING_FOR_CITATIONS));
 
-        m_strStatusFormat = LoadResString(IDS_SEARCHING_FOR_CITATIONS_N);
+        m_strStatusFormat = LoadResString(IDS_WP_SEARCHING_FOR_CITATIONS_N);
         m_pfnPassCallback = &CWPBibliographyGenerator::AddCitationPass;
         if (!ScanCitations())
             return;
         if (m_nFound == 0) {
-            AfxMessageBox(IDS_NO_CITATIONS, MB_OK);
+            AfxMessageBox(IDS_WP_NO_CITATIONS, MB_OK);
             return;
         }
 
-        m_busy.SetStatus(LoadResString(IDS_GENERATING_CITATIONS));
+        m_busy.SetStatus(LoadResString(IDS_WP_GENERATING_CITATIONS));
         m_formatter.Format();
 
-        m_strStatusFormat = LoadResString(IDS_UPDATING_CITATIONS_N_OF);
+        m_strStatusFormat = LoadResString(IDS_WP_UPDATING_CITATIONS_N_OF);
         m_pfnPassCallback = &CWPBibliographyGenerator::UpdateCitationPass;
         if (!ScanCitations())
             return;
 
-        m_busy.SetStatus(LoadResString(IDS_UPDATING_REFERENCE_LIST));
+        m_busy.SetStatus(LoadResString(IDS_WP_UPDATING_REFERENCE_LIST));
         const CString file = m_formatter.GetBibliography();
         if (!file.IsEmpty()) {
             const BOOL existed = theWPDocument.BookmarkExists(name);
@@ -260,7 +220,7 @@ BOOL CWPBibliographyGenerator::AddCitationPass(CCitation& citation)
 BOOL CWPBibliographyGenerator::UpdateCitationPass(CCitation& citation)
 {
     if (m_nPass2Index >= m_nFound)
-        MessageBoxAndAbort(IDS_CITATION_COUNT_CHANGED, "", "");
+        MessageBoxAndAbort(IDS_WP_CITATION_COUNT_CHANGED, "", "");
     if (!theWPDocument.CheckTempSpace())
         return FALSE;
     theWPDocument.SelectCitationText();
@@ -276,30 +236,19 @@ BOOL CWPBibliographyGenerator::ConfirmEditedCitation(CCitation& citation)
     if (CompareIgnoringWhitespace(citation.m_formattedText.GetText(), shown) == 0)
         return TRUE;
     CPromptBracket prompt(&m_busy);
-    return AfxMessageBox(IDS_CITATION_EDITED, MB_OKCANCEL) == IDOK;
+    return AfxMessageBox(IDS_WP_CITATION_EDITED, MB_OKCANCEL) == IDOK;
 }
 
 BOOL CWPBibliographyGenerator::LocateDatabase(CCitation& citation)
 {
-    CString path = citation.m_record.m_databasePath;
-    if (FileExists(path))
+    CString& path = citation.m_record.m_databasePath;
+    if (CMovedDatabases::Exists(path))
         return TRUE;
-    CString key = path;
-    key.MakeLower();
-    CString newPath;
-    if (!m_movedDatabases.Lookup(key, newPath)) {
-        if (path.IsEmpty())
-            path = WithDatabaseExtension(m_settings.m_strOldDatabaseName);
-        CPromptBracket prompt(&m_busy);
-        CString text;
-        text.Format(LoadResString(IDS_DATABASE_MOVED), static_cast<const char*>(path));
-        if (AfxMessageBox(text, MB_OKCANCEL, IDS_DATABASE_MOVED) != IDOK)
-            return FALSE;
-        if (!BrowseForDatabase(path, newPath))
-            return FALSE;
-        m_movedDatabases.SetAt(key, newPath);
-    }
-    citation.m_record.m_databasePath = newPath;
+    // A citation of an older document names its database in the document's settings.
+    const CString shown = path.IsEmpty() ? WithDatabaseExtension(m_settings.m_strOldDatabaseName) : path;
+    if (!m_movedDatabases.Resolve(path, shown, [&] { return CPromptBracket(&m_busy); }))
+        return FALSE;
+    // The new path is stored in the citation's data code.
     theWPDocument.ReplaceSelectionWithCitation(citation);
     theWPDocument.SelectCitationText();
     return TRUE;

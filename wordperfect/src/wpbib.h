@@ -10,6 +10,7 @@
 #include "busydlg.h"
 #include "citation.h"
 #include "citemgrdispatch.h"
+#include "paths.h"
 #include "wpsettings.h"
 
 // The "Bibliography Setup" sheet on the document's stored set-up (or the registry's), brought up
@@ -46,5 +47,5 @@ public:
     CString m_strStatusFormat;
     CBusyDlg m_busy;
     CWPDocumentSettings m_settings;
-    CMapStringToString m_movedDatabases;  // lower-cased old path -> the path chosen instead
+    CMovedDatabases m_movedDatabases{FALSE};  // the recent databases stay as they are
 };

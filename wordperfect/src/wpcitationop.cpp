@@ -8,30 +8,10 @@
 #include "wpapi.h"
 #include "wpdatacode.h"
 #include "wpdocument.h"
+#include "wpres.h"
 #include "wpsavers.h"
 #include "wpsettings.h"
 #include "wpwindow.h"
-
-namespace {
-
-enum : UINT {
-    IDS_FINISHED_SELECTION = 60,
-    IDS_FINISHED_DOCUMENT = 61,
-    IDS_REVERT_STATUS = 73,
-    IDS_REVERT_COUNT = 74,
-    IDP_CITATION_EDITED = 22015,
-};
-
-// A /pt or /ft text as the parser reads it back: quoted only when it holds a blank.
-CString QuoteModifierText(const CString& text)
-{
-    if (text.Find(' ') < 0)
-        return text;
-    const char quote = text.Find('"') >= 0 ? '\'' : '"';
-    return CString(quote) + text + CString(quote);
-}
-
-}  // namespace
 
 // ---- the walker
 
@@ -54,15 +34,17 @@ BOOL CWPCitationOperation::Run()
     BOOL completed;
     if (theWPAPI.GetSelectionLength() != 0) {
         theWPDocument.MoveOutOfCitation();
-        message = IDS_FINISHED_SELECTION;
+        message = IDS_WP_FINISHED_SELECTION;
         completed = ProcessSelection();
     } else {
-        message = IDS_FINISHED_DOCUMENT;
+        message = IDS_WP_FINISHED_DOCUMENT;
         completed = ProcessDocument();
     }
+    // What End stores is done before the message that the command has finished, so that a
+    // failure to store it is the one message.
+    End();
     if (completed && m_bEndMessage)
         ShowFinishedMessage(message);
-    End();
     return TRUE;
 }
 
@@ -126,7 +108,7 @@ BOOL CWPCitationOperation::CheckCitationEdited(const CCitation& citation)
     if (theWPAPI.GetSelectedText() == citation.m_formattedText.GetText())
         return TRUE;
     CPromptBracket prompt(&m_busy);
-    return AfxMessageBox(IDP_CITATION_EDITED, MB_OKCANCEL) == IDOK;
+    return AfxMessageBox(IDS_WP_CITATION_EDITED, MB_OKCANCEL) == IDOK;
 }
 
 // ---- Revert to Original Text
@@ -148,8 +130,8 @@ BOOL CWPRevertOperation::Begin()
     m_nRevertFormat = dlg.m_nRevertFormat;
     m_strLeftDelimiter = dlg.m_strLeftDelimiter;
     m_strRightDelimiter = dlg.m_strRightDelimiter;
-    m_strStatusText.LoadString(IDS_REVERT_STATUS);
-    m_strCountFormat.LoadString(IDS_REVERT_COUNT);
+    m_strStatusText.LoadString(IDS_WP_REVERT_STATUS);
+    m_strCountFormat.LoadString(IDS_WP_REVERT_COUNT);
     return TRUE;
 }
 
@@ -170,11 +152,11 @@ BOOL CWPRevertOperation::ProcessCitation(CCitation& citation)
     if (m_bRevertAll) {
         if (!CheckCitationEdited(citation))
             return FALSE;
-        ReplaceCitation(BuildOriginalText(citation, m_nRevertFormat));
+        ReplaceCitation(MakeRevertText(citation, m_nRevertFormat));
         return TRUE;
     }
     // One by one the user sees the text in the dialog, so no edit check is made.
-    CString text = BuildOriginalText(citation, m_nRevertFormat);
+    CString text = MakeRevertText(citation, m_nRevertFormat);
     switch (ConfirmRevert(text)) {
     case IDOK:
         ReplaceCitation(text);
@@ -190,35 +172,10 @@ BOOL CWPRevertOperation::ProcessCitation(CCitation& citation)
     }
 }
 
-CString CWPRevertOperation::BuildOriginalText(const CCitation& citation, int revertFormat)
-{
-    const CString& temporary = citation.m_temporaryText.GetText();
-    if (revertFormat == 0)
-        return temporary;
-    CCitationSpec spec;
-    ParseIdentifyingText(temporary, spec);
-    const int hash = temporary.Find('#');
-    CString text = hash >= 0 ? temporary.Mid(hash) : temporary;
-    if (!spec.m_ptText.IsEmpty())
-        text += " /pt " + QuoteModifierText(spec.m_ptText);
-    if (!spec.m_ftText.IsEmpty())
-        text += " /ft " + QuoteModifierText(spec.m_ftText);
-    if (spec.m_dFlag)
-        text += " /d";
-    if (spec.m_hFlag)
-        text += " /h";
-    return text;
-}
-
 int CWPRevertOperation::ConfirmRevert(CString& text)
 {
     CPromptBracket prompt(&m_busy);
-    CConfirmRevertDlg dlg;
-    dlg.m_strText = text;
-    const int button = int(dlg.DoModal());
-    if (button == IDOK || button == IDREVERT_ALL)
-        text = dlg.m_strText;
-    return button;
+    return CConfirmRevertDlg::Confirm(text);
 }
 
 void CWPRevertOperation::ReplaceCitation(const CString& text)

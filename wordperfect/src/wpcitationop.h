@@ -5,6 +5,7 @@
 #include <afx.h>
 
 #include "busydlg.h"
+#include "identifying_text.h"
 
 class CCitation;
 
@@ -55,7 +56,6 @@ public:
     void End() override;
     BOOL ProcessCitation(CCitation& citation) override;
 
-    static CString BuildOriginalText(const CCitation& citation, int revertFormat);
     int ConfirmRevert(CString& text);
     void ReplaceCitation(const CString& text);
 

@@ -11,24 +11,13 @@
 #include "selectrecord.h"
 #include "settings.h"
 #include "wpdocument.h"
+#include "wpres.h"
 #include "wpsavers.h"
 #include "wpsettings.h"
 
 #include <algorithm>
 
 namespace {
-
-enum : UINT {
-    IDS_TOO_MANY_MATCHES = 22000,
-    IDS_NO_MATCHES = 22001,
-    IDS_SELECT_FEWER_CHARS = 22009,
-    IDS_OUTSIDE_REF_LIST = 22011,
-    IDS_OUTSIDE_CITATIONS = 22016,
-    IDS_INSERT_MARKED_TITLE = 75,
-    IDS_NO_MARKED_RECORDS = 76,
-    IDS_CONFIRM_MARKED = 77,
-    IDS_INSERTING_MARKED = 78,
-};
 
 // The chosen database becomes the document's default once its citations are written.
 void SaveDatabaseIfChanged(CWPDocumentSettings& settings, const CString& database)
@@ -39,31 +28,20 @@ void SaveDatabaseIfChanged(CWPDocumentSettings& settings, const CString& databas
     settings.Save();
 }
 
-CCitation MakeCitation(CSearchDispatch& search, const CRecordKey& key, const char* text)
-{
-    CRecordKey record = key;
-    const CStyledText visible = search.FormatCitation(short(theDefaultCitationFormat.Get()), record, text);
-    // The unformatted form comes in braces, which the temporary text leaves out.
-    const CStyledText unformatted = search.FormatCitation(0, record, text);
-    const int inner = std::min(unformatted.GetLength() - 2, kWPMaxTemporaryText);
-    const CStyledText temporary = inner > 0 ? unformatted.Mid(1, inner) : CStyledText();
-    return CCitation(visible, key, temporary);
-}
-
 }  // namespace
 
 BOOL WPCheckInsertionPoint()
 {
     if (theWPAPI.GetSelectionLength() > kWPMaxSelectedChars) {
-        AfxMessageBox(IDS_SELECT_FEWER_CHARS, MB_OK);
+        AfxMessageBox(IDS_WP_SELECT_FEWER_CHARS, MB_OK);
         return FALSE;
     }
     if (theWPDocument.IsInRefList()) {
-        AfxMessageBox(IDS_OUTSIDE_REF_LIST, MB_OK);
+        AfxMessageBox(IDS_WP_OUTSIDE_REF_LIST, MB_OK);
         return FALSE;
     }
     if (theWPDocument.IsInCitation()) {
-        AfxMessageBox(IDS_OUTSIDE_CITATIONS, MB_OK);
+        AfxMessageBox(IDS_WP_OUTSIDE_CITATIONS, MB_OK);
         return FALSE;
     }
     return TRUE;
@@ -79,7 +57,7 @@ BOOL SelectMatchingRecords(CString& database, CString& identifyingText, CMatchin
         return TRUE;
     }
     if (records.m_tooManyMatches) {
-        AfxMessageBox(IDS_TOO_MANY_MATCHES, MB_OK);
+        AfxMessageBox(IDS_WP_TOO_MANY_MATCHES, MB_OK);
         return RunInsertCitationDialog(database, identifyingText, keys, texts);
     }
     CSelectMatchingRecordDlg dlg(database, identifyingText, records, SelectRecordInsertTemplate(), nullptr);
@@ -125,7 +103,7 @@ void WPInsertCitation(CSearchDispatch& search)
                 if (!SelectMatchingRecords(database, term, records, keys, texts))
                     return;
             } else {
-                AfxMessageBox(IDS_NO_MATCHES, MB_OK);
+                AfxMessageBox(IDS_WP_NO_MATCHES, MB_OK);
                 if (!RunInsertCitationDialog(database, term, keys, texts))
                     return;
             }
@@ -176,28 +154,17 @@ void WPInsertCitations(CSearchDispatch& search, const CRecordKeyArray& keys, con
 void WPInsertMarkedRecords(CSearchDispatch& search)
 {
     if (theWPDocument.IsInCitation()) {
-        AfxMessageBox(IDS_OUTSIDE_CITATIONS, MB_OK);
+        AfxMessageBox(IDS_WP_OUTSIDE_CITATIONS, MB_OK);
         return;
     }
     if (theWPDocument.IsInRefList()) {
-        AfxMessageBox(IDS_OUTSIDE_REF_LIST, MB_OK);
+        AfxMessageBox(IDS_WP_OUTSIDE_REF_LIST, MB_OK);
         return;
     }
-    if (!search.Initialize())
-        return;
     CRecordKeyArray keys;
-    search.GetMarkedRecords(keys);
-    const int count = keys.GetSize();
-    if (count == 0) {
-        AfxMessageBox(IDS_NO_MARKED_RECORDS, MB_OK);
+    if (!GetMarkedRecordsToInsert(search, keys))
         return;
-    }
-    if (count > kWPMarkedWithoutAsking) {
-        CString question;
-        question.Format(LoadResString(IDS_CONFIRM_MARKED), long(count));
-        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return;
-    }
+    const int count = keys.GetSize();
 
     CWPEnvironmentSaver saver;
     {

@@ -9,8 +9,6 @@
 
 // Limits of these commands.
 inline constexpr long kWPMaxSelectedChars = 1024;
-inline constexpr int kWPMaxTemporaryText = 512;
-inline constexpr int kWPMarkedWithoutAsking = 10;
 
 // FALSE after a message when the selection is too long or lies in the reference list or in a
 // citation. Does not connect the driver.

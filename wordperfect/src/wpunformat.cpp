@@ -14,11 +14,6 @@
 
 namespace {
 
-enum : UINT {
-    IDS_UNFORMAT_STATUS = 71,
-    IDS_UNFORMAT_COUNT = 72,
-};
-
 // The drive, folder and name of an older document's database, as a database file.
 CString OldDatabaseFile(const CString& name)
 {
@@ -40,8 +35,8 @@ BOOL CWPUnformatOperation::Begin()
     if (!RunUnformatDlg())
         return FALSE;
     m_settings.Load();
-    m_strStatusText.LoadString(IDS_UNFORMAT_STATUS);
-    m_strCountFormat.LoadString(IDS_UNFORMAT_COUNT);
+    m_strStatusText.LoadString(IDS_WP_UNFORMAT_STATUS);
+    m_strCountFormat.LoadString(IDS_WP_UNFORMAT_COUNT);
     return TRUE;
 }
 
@@ -79,23 +74,7 @@ BOOL CWPUnformatOperation::ProcessCitation(CCitation& citation)
 BOOL CWPUnformatOperation::ResolveDatabase(CCitation& citation)
 {
     CString& path = citation.m_record.m_databasePath;
-    if (!path.IsEmpty() && ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
-        return TRUE;
-    CString key = path;
-    key.MakeLower();
-    CString moved;
-    if (!m_movedDatabases.Lookup(key, moved)) {
-        const CString shown = path.IsEmpty() ? OldDatabaseFile(m_settings.m_strOldDatabaseName) : path;
-        CPromptBracket prompt(&m_busy);
-        CString format, message;
-        format.LoadString(IDS_WP_DATABASE_MOVED);
-        message.Format(format, shown.c_str());
-        if (AfxMessageBox(message, MB_OKCANCEL) != IDOK)
-            return FALSE;
-        if (!BrowseForDatabase(shown, moved))
-            return FALSE;
-        m_movedDatabases.SetAt(key, moved);
-    }
-    path = moved;
-    return TRUE;
+    // A citation of an older document names its database in the document's settings.
+    const CString shown = path.IsEmpty() ? OldDatabaseFile(m_settings.m_strOldDatabaseName) : path;
+    return m_movedDatabases.Resolve(path, shown, [&] { return CPromptBracket(&m_busy); });
 }

@@ -5,6 +5,7 @@
 #include <afxcoll.h>
 
 #include "citemgrdispatch.h"
+#include "paths.h"
 #include "wpcitationop.h"
 #include "wpsettings.h"
 
@@ -21,5 +22,5 @@ public:
 protected:
     CWPDocumentSettings m_settings;  // only the database name of older documents is used
     CSearchDispatch m_search;
-    CMapStringToString m_movedDatabases;  // lower-cased old path to the chosen one
+    CMovedDatabases m_movedDatabases{FALSE};  // the recent databases stay as they are
 };
