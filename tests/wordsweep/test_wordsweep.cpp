@@ -38,13 +38,8 @@ namespace {
 // by what goes wrong ("loss": the document check; "messages": more than one message). A run
 // whose every problem is listed for its command is counted, not failed; an entry that no run
 // shows any more fails the sweep, so that the set is emptied as the mends land.
-//  - Insert Citation writes over the selected text: a failure before the citation is complete
-//    takes the text with it;
-//  - the Select Matching Record dialog reports every action on a manager that has gone.
-const std::set<std::pair<std::string, std::string>> kExpectedFailures = {
-    {"Insert Citation", "loss"},
-    {"Recall Last Search", "messages"},
-};
+// The set is empty: every fault the sweep found is mended.
+const std::set<std::pair<std::string, std::string>> kExpectedFailures = {};
 
 constexpr short kWordError = simword::errBadArgument;
 
