@@ -98,6 +98,14 @@ public:
     size_t Erase(size_t from, size_t to);
     void push_back(const Element& e) { Insert(size(), &e, 1); }
     iterator insert(iterator at, const Element& e) { Insert(at.Index(), &e, 1); return at; }
+    template <class It>
+    iterator insert(iterator at, It first, It last)
+    {
+        const std::vector<Element> elements(first, last);
+        Insert(at.Index(), elements.data(), elements.size());
+        return at;
+    }
+    iterator erase(iterator first, iterator last) { Erase(first.Index(), last.Index()); return first; }
 
 private:
     size_t MoveGap(size_t to);

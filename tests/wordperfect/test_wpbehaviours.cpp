@@ -165,7 +165,7 @@ TEST_F(Behaviours, ACitationAddedBetweenTheWalksEndsGenerateBibliographyWithItsM
     host.afterCall = [&](const simwp::LoggedCall&) {
         if (!added && manager->CallLog().find("Format.Format") != std::string::npos) {
             added = true;
-            doc().items.insert(doc().items.end(), extra.begin(), extra.end());
+            doc().items.Insert(doc().items.size(), extra.data(), extra.size());
         }
     };
     DialogDriver driver;

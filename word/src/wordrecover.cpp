@@ -62,7 +62,7 @@ CRecoverNoMatchDlg::~CRecoverNoMatchDlg() = default;
 void CRecoverNoMatchDlg::OnOK()
 {
     CIdentifyingTextDlg::OnOK();
-    theRecentDatabases.Add(m_strDatabase);
+    AddRecentDatabase(m_strDatabase);
 }
 
 // ---- the identifying text of a displayed citation

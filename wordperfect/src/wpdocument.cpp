@@ -171,10 +171,13 @@ void CWPDocument::WriteCitation(const CCitation& citation)
 
 void CWPDocument::ReplaceSelectionWithCitation(const CCitation& citation)
 {
-    // What is replaced is kept on the clipboard until the new citation is whole, so that a
-    // failing product command leaves the old one, not half of the new.
-    const BOOL replacing = theWPAPI.GetSelectionLength() != 0;
-    if (replacing)
+    // What is replaced is kept until the new citation is whole, so that a failing product
+    // command leaves the old one, not half of the new: plain text as its characters, anything
+    // holding codes (an old citation) on the clipboard, which the walks use anyway.
+    const long length = theWPAPI.GetSelectionLength();
+    const CString replaced = length != 0 ? theWPAPI.GetSelectedText() : CString();
+    const BOOL copied = length != 0 && replaced.GetLength() != length;
+    if (copied)
         theWPAPI.CopySelection();
     theWPAPI.DeleteSelection();
     BOOL styled = FALSE;
@@ -192,8 +195,10 @@ void CWPDocument::ReplaceSelectionWithCitation(const CCitation& citation)
         try {
             if (styled)
                 DeleteUnfinishedCitation();
-            if (replacing)
+            if (copied)
                 theWPAPI.Paste();
+            else if (!replaced.IsEmpty())
+                theWPAPI.TypeText(replaced);
         } catch (CException* e) {
             e->Delete();
         }
