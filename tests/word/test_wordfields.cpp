@@ -416,16 +416,17 @@ TEST_F(Fields, WhatCanBeReadBackCanBeWrittenBack)
     EXPECT_NE(driver.Shown()[0].text.find("(65535 characters; at most 65534 "), std::string::npos) << driver.Shown()[0].text;
 }
 
-TEST_F(Fields, WordFailureWhileReadingIsFalseWithTheSelectionCollapsed)
+// Read as "no citation", a failed call would leave a citation out of a command without a word.
+TEST_F(Fields, AWordFailureWhileReadingIsRaisedWithTheSelectionSetBack)
 {
     Write(SampleCitation());
     SelectQuote(0);
-    const long end = doc().Cur().SelEnd();
+    const long start = doc().Cur().SelStart(), end = doc().Cur().SelEnd();
     host.Inject(0x8015, 1, 999);
     CCitation read;
-    EXPECT_FALSE(Read(read));
-    EXPECT_EQ(doc().Cur().SelStart(), doc().Cur().SelEnd());
-    EXPECT_LE(doc().Cur().SelEnd(), end);
+    EXPECT_EQ(ErrorOf([&] { Read(read); }), 999);
+    EXPECT_EQ(doc().Cur().SelStart(), start);
+    EXPECT_EQ(doc().Cur().SelEnd(), end);
 }
 
 TEST_F(Fields, SavedAndReloadedDocumentKeepsEveryCitation)

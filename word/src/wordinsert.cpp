@@ -15,6 +15,7 @@
 #include "wordres.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -210,6 +211,17 @@ void WordInsertCitations(CSearchDispatch& search, const CRecordKeyArray& keys, c
 {
     CWaitCursor wait;
     CInsertionFrame frame;
+    // The selected identifying text gives way to the citations only once they are all written:
+    // a failure half-way leaves the writer's text as it was.
+    if (theWordAPI.GetSelStart() != theWordAPI.GetSelEnd()) {
+        // Undoing a half-written citation searches for it: the user's Find settings come back.
+        CFindSettingsSaver find;
+        std::vector<CCitation> citations;
+        for (int i = 0; i < keys.GetSize(); ++i)
+            citations.push_back(MakeCitation(search, keys[i], i < texts.GetSize() ? texts[i].c_str() : ""));
+        ReplaceSelectedText(citations.data(), int(citations.size()));
+        return;
+    }
     for (int i = 0; i < keys.GetSize(); ++i)
         WriteCitationFields(MakeCitation(search, keys[i], i < texts.GetSize() ? texts[i].c_str() : ""));
 }
