@@ -1,4 +1,4 @@
-// lq5bench [--sizes 100,1000] [--host word|wordperfect|both] [--show]
+// lq5bench [--sizes 100,1000] [--runs 3] [--host word|wordperfect|both] [--show]
 // Runs the whole-document commands on drafts of each size in the simulated hosts with the
 // built add-ins and the citation manager's local server, checks every result, and prints the
 // times, their ratio, the cost per citation and the manager round trips per citation, with the
@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace bench {
 
@@ -187,21 +188,27 @@ void ForgetSettings() { SHDeleteKeyA(HKEY_CURRENT_USER, "Software\\Ombrelle\\Lor
 
 int Usage()
 {
-    fprintf(stderr, "usage: lq5bench [--sizes N,N...] [--host word|wordperfect|both] [--show]\n");
+    fprintf(stderr, "usage: lq5bench [--sizes N,N...] [--runs R] [--host word|wordperfect|both] [--show]\n");
     return 2;
 }
 
-const Result* Find(const std::vector<Result>& results, const std::string& host, const std::string& command, int n)
+// The runs of one command at one size, as one: the median time (the runs' manager calls are
+// the same). Null when there is none.
+std::optional<Result> Find(const std::vector<Result>& results, const std::string& host, const std::string& command, int n)
 {
+    std::vector<const Result*> runs;
     for (const Result& r : results)
         if (r.host == host && r.command == command && r.n == n)
-            return &r;
-    return nullptr;
+            runs.push_back(&r);
+    if (runs.empty())
+        return std::nullopt;
+    std::sort(runs.begin(), runs.end(), [](const Result* a, const Result* b) { return a->seconds < b->seconds; });
+    return *runs[runs.size() / 2];
 }
 
 void Aim(bool pass, const std::string& text) { printf("  %s  %s\n", pass ? "PASS" : "FAIL", text.c_str()); }
 
-void Report(const std::vector<Result>& results, const std::vector<int>& sizes, double roundTrip)
+void Report(const std::vector<Result>& results, const std::vector<int>& sizes, double roundTrip, int runs)
 {
     const int small = sizes.front(), large = sizes.back();
     printf("\n%-12s %-24s", "host", "command");
@@ -217,14 +224,14 @@ void Report(const std::vector<Result>& results, const std::vector<int>& sizes, d
     for (const auto& [host, command] : rows) {
         printf("%-12s %-24s", host.c_str(), command.c_str());
         for (int n : sizes) {
-            const Result* r = Find(results, host, command, n);
+            const std::optional<Result> r = Find(results, host, command, n);
             if (r)
                 printf(" %8.3f s", r->seconds);
             else
                 printf(" %10s", "");
         }
-        const Result* a = Find(results, host, command, small);
-        const Result* b = Find(results, host, command, large);
+        const std::optional<Result> a = Find(results, host, command, small);
+        const std::optional<Result> b = Find(results, host, command, large);
         if (sizes.size() > 1)
         {
             if (a && b && a->seconds > 0)
@@ -236,14 +243,15 @@ void Report(const std::vector<Result>& results, const std::vector<int>& sizes, d
             printf(" %11.3f %10.2f", 1000 * b->seconds / b->n, double(b->trips) / b->n);
         printf("\n");
     }
-    printf("(ms/citation and trips/citation at %d citations; a trip is one call of a manager member)\n", large);
+    printf("(times: the median of %d runs; ms/citation and trips/citation at %d citations; a trip is one call\n"
+           " of a manager member)\n", runs, large);
     if (sizes.size() < 2 || small != 100 || large != 1000)
         return;
 
     printf("\naims:\n");
     for (const auto& [host, command] : rows) {
-        const Result* a = Find(results, host, command, small);
-        const Result* b = Find(results, host, command, large);
+        const std::optional<Result> a = Find(results, host, command, small);
+        const std::optional<Result> b = Find(results, host, command, large);
         if (!a || !b || a->seconds <= 0)
             continue;
         char text[160];
@@ -251,7 +259,7 @@ void Report(const std::vector<Result>& results, const std::vector<int>& sizes, d
                  b->seconds / a->seconds);
         Aim(b->seconds / a->seconds <= 12, text);
     }
-    if (const Result* g = Find(results, "Word", "Generate Bibliography", 1000)) {
+    if (const std::optional<Result> g = Find(results, "Word", "Generate Bibliography", 1000)) {
         char text[200];
         snprintf(text, sizeof text, "Word Generate Bibliography on 1000 citations: %.2f s < 5 s", g->seconds);
         Aim(g->seconds < 5, text);
@@ -270,6 +278,7 @@ int main(int argc, char** argv)
     setvbuf(stdout, nullptr, _IONBF, 0);
     std::vector<int> sizes = {100, 1000};
     bool word = true, wordperfect = true;
+    int runs = 3;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--sizes" && i + 1 < argc) {
@@ -282,6 +291,10 @@ int main(int argc, char** argv)
                 sizes.push_back(int(n));
                 s = *end == ',' ? end + 1 : end;
             }
+        } else if (arg == "--runs" && i + 1 < argc) {
+            runs = atoi(argv[++i]);
+            if (runs <= 0)
+                return Usage();
         } else if (arg == "--show") {
             bench::g_show = true;
         } else if (arg == "--host" && i + 1 < argc) {
@@ -323,15 +336,17 @@ int main(int argc, char** argv)
     std::vector<Result> results;
     ForgetSettings();
     bench::StartHand();
-    if (word)
-        bench::RunWord(works, sizes, manager, results);
-    if (wordperfect)
-        bench::RunWordPerfect(works, sizes, manager, results);
+    for (int run = 0; run < runs; ++run) {
+        if (word)
+            bench::RunWord(works, sizes, manager, results);
+        if (wordperfect)
+            bench::RunWordPerfect(works, sizes, manager, results);
+    }
     bench::StopHand();
     manager.Disconnect();
     ForgetSettings();
 
-    Report(results, sizes, roundTrip);
+    Report(results, sizes, roundTrip, runs);
     int wrong = 0;
     for (const Result& r : results)
         for (const std::string& p : r.problems) {

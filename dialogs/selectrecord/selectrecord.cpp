@@ -9,6 +9,12 @@
 #include <memory>
 
 namespace {
+// The failures of a manager that has stopped serving (or whose process has gone).
+bool IsManagerGone(SCODE sc)
+{
+    return sc == RPC_E_DISCONNECTED || sc == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) ||
+           sc == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED) || sc == CO_E_OBJNOTCONNECTED;
+}
 
 constexpr char kSettingsSection[] = "Quillset";
 constexpr char kSettingsEntry[] = "Record List Settings";
@@ -342,7 +348,7 @@ void CSelectMatchingRecordDlg::RefreshRecordCount()
 
 void CSelectMatchingRecordDlg::UpdatePreview()
 {
-    if (!m_grid.m_hWnd)
+    if (!m_grid.m_hWnd || m_bManagerGone)
         return;
     const int selected = m_gridSource.SelectedRowCount();
     if (CWnd* insert = GetDlgItem(IDOK))
@@ -360,7 +366,19 @@ void CSelectMatchingRecordDlg::UpdatePreview()
         m_databaseLabel.SetWindowText(label);
         if (preview) {
             CMemFile file(1024);
-            m_connection.GetRecordPreview(key, file);
+            try {
+                m_connection.GetRecordPreview(key, file);
+            } catch (COleException* e) {
+                if (!IsManagerGone(e->m_sc))
+                    throw;
+                // Without the manager nothing more can be shown or inserted: once said, the
+                // dialog ends as a cancellation, so that the command adds no second message.
+                m_bManagerGone = TRUE;
+                e->ReportError();
+                e->Delete();
+                EndDialog(IDCANCEL);
+                return;
+            }
             CDataExchange dx(&m_splitter, FALSE);
             StreamFileIntoRichEdit(&dx, m_splitter.IdFromRowCol(0, 0), file);
             ::SendMessageA(preview, EM_SETBKGNDCOLOR, 0, LPARAM(GetSysColor(COLOR_WINDOW)));

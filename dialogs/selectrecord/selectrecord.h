@@ -116,4 +116,5 @@ protected:
 
 private:
     BOOL m_bLayoutRestored = FALSE;  // only a layout that was shown is stored
+    BOOL m_bManagerGone = FALSE;     // said once; the dialog is ending
 };

@@ -89,18 +89,25 @@ long Document::FieldEnd(int story, long begin) const
     return long(chars.size()) - 1;
 }
 
-long Document::FieldBegin(int story, long end) const
+std::vector<long> Document::OpenFieldMarks(int story, long pos, int count, bool begins) const
 {
+    // Going back, end marks open nested fields and begin marks close them; going on, the
+    // reverse. A closing mark with nothing nested open belongs to a field open at `pos`.
     const auto& chars = stories[story].chars;
-    int depth = 0;
-    for (long i = end; i >= 0; --i) {
+    const CharKind nests = begins ? kFieldEnd : kFieldBegin, closes = begins ? kFieldBegin : kFieldEnd;
+    const long step = begins ? -1 : 1;
+    std::vector<long> out;
+    for (long i = begins ? pos - 1 : pos, nested = 0;
+         i >= 0 && i < long(chars.size()) && int(out.size()) < count; i += step) {
         const CharKind kind = chars[size_t(i)].kind;
-        if (kind == kFieldEnd)
-            ++depth;
-        else if (kind == kFieldBegin && --depth == 0)
-            return i;
+        if (kind == nests)
+            ++nested;
+        else if (kind == closes && nested > 0)
+            --nested;
+        else if (kind == closes)
+            out.push_back(i);
     }
-    return -1;
+    return out;
 }
 
 long Document::FieldSeparator(int story, long begin, long end) const
@@ -220,42 +227,18 @@ void Document::DeleteSelection()
         else if (kind == kFieldEnd)
             ++endsOfEarlier;
     }
-    for (long i = start - 1, closed = 0; i >= 0 && endsOfEarlier > 0; --i) {
-        const CharKind kind = chars[size_t(i)].kind;
-        if (kind == kFieldEnd)
-            ++closed;
-        else if (kind == kFieldBegin && closed > 0)
-            --closed;
-        else if (kind == kFieldBegin) {
-            start = i;
-            --endsOfEarlier;
-        }
-    }
-    for (long i = end, opened = 0; i < length && unended > 0; ++i) {
-        const CharKind kind = chars[size_t(i)].kind;
-        if (kind == kFieldBegin)
-            ++opened;
-        else if (kind == kFieldEnd && opened > 0)
-            --opened;
-        else if (kind == kFieldEnd) {
-            end = i + 1;
-            --unended;
-        }
-    }
-    // A field never closed ends with the story's last character.
+    const std::vector<long> begins = OpenFieldMarks(current, start, endsOfEarlier, true);
+    if (!begins.empty())
+        start = begins.back();
+    // A field never closed ends with the story's last character: a deletion that begins it
+    // runs to the end, one that ends there takes it.
+    const std::vector<long> ends = OpenFieldMarks(current, end, unended, false);
     if (unended > 0)
-        end = length;
+        end = int(ends.size()) < unended ? length : ends.back() + 1;
     if (toTheEnd) {
-        int open = chars.OpenFields(size_t(length));
-        for (long i = length - 1, closed = 0; i >= 0 && open > 0; --i) {
-            const CharKind kind = chars[size_t(i)].kind;
-            if (kind == kFieldEnd)
-                ++closed;
-            else if (kind == kFieldBegin && closed > 0)
-                --closed;
-            else if (kind == kFieldBegin && --open == 0)
-                start = std::min(start, i);
-        }
+        const std::vector<long> open = OpenFieldMarks(current, length, chars.OpenFields(size_t(length)), true);
+        if (!open.empty())
+            start = std::min(start, open.back());
     }
     Replace(current, start, end, {});
     s.anchor = s.active = start;
@@ -387,19 +370,7 @@ void Document::UpdateFields()
     const auto& chars = s.chars;
     const long start = s.SelStart(), end = s.SelEnd();
     // The fields open at the selection's start, then those that begin inside it.
-    std::vector<long> begins;
-    int open = chars.OpenFields(size_t(start));
-    for (long i = start - 1, closed = 0; i >= 0 && open > 0; --i) {
-        const CharKind kind = chars[size_t(i)].kind;
-        if (kind == kFieldEnd)
-            ++closed;
-        else if (kind == kFieldBegin && closed > 0)
-            --closed;
-        else if (kind == kFieldBegin) {
-            begins.push_back(i);
-            --open;
-        }
-    }
+    std::vector<long> begins = OpenFieldMarks(current, start, chars.OpenFields(size_t(start)), true);
     for (long i = start; i < end; ++i)
         if (chars[size_t(i)].kind == kFieldBegin)
             begins.push_back(i);

@@ -246,11 +246,12 @@ public:
 
 private:
     // The end mark of the field that begins at `begin` (the story's last character for a
-    // field never closed), the begin mark of the field an end mark closes (-1 for a stray
-    // end), and a field's own separator (-1 without one).
+    // field never closed), and a field's own separator (-1 without one).
     long FieldEnd(int story, long begin) const;
-    long FieldBegin(int story, long end) const;
     long FieldSeparator(int story, long begin, long end) const;
+    // Of the fields open at a position, at most `count`, innermost first: their begin marks
+    // before it, or their end marks after it.
+    std::vector<long> OpenFieldMarks(int story, long pos, int count, bool begins) const;
     bool FindFieldCode(const std::string& word, bool backwards, long& from, long& to) const;
     bool FindVisibleText(const std::string& text, bool pattern, bool backwards, long& from, long& to) const;
     void UpdateQuoteField(int story, long begin);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace simwp {
 
@@ -29,11 +30,107 @@ std::string FromWP(const uint16_t* text)
     return out;
 }
 
+Elements::operator std::vector<Element>() const
+{
+    std::vector<Element> out(m_buf.begin(), m_buf.begin() + long(m_gapStart));
+    out.insert(out.end(), m_buf.begin() + long(m_gapEnd), m_buf.end());
+    return out;
+}
+
+Element& Elements::at(size_t i)
+{
+    if (i >= size())
+        throw std::out_of_range("Elements::at");
+    return (*this)[i];
+}
+
+size_t Elements::MoveGap(size_t to)
+{
+    size_t moved = 0;
+    for (; m_gapStart > to; ++moved)
+        m_buf[--m_gapEnd] = std::move(m_buf[--m_gapStart]);
+    for (; m_gapStart < to; ++moved)
+        m_buf[m_gapStart++] = std::move(m_buf[m_gapEnd++]);
+    return moved;
+}
+
+size_t Elements::Insert(size_t at, const Element* first, size_t count)
+{
+    at = std::min(at, size());
+    size_t moved = MoveGap(at);
+    if (m_gapEnd - m_gapStart < count) {
+        // The buffer doubles: amortised, a constant per element.
+        const size_t after = m_buf.size() - m_gapEnd;
+        const size_t capacity = std::max<size_t>(64, 2 * (size() + count));
+        std::vector<Element> grown(capacity);
+        for (size_t i = 0; i < m_gapStart; ++i)
+            grown[i] = std::move(m_buf[i]);
+        for (size_t i = 0; i < after; ++i)
+            grown[capacity - after + i] = std::move(m_buf[m_gapEnd + i]);
+        m_buf = std::move(grown);
+        m_gapEnd = capacity - after;
+    }
+    for (size_t i = 0; i < count; ++i)
+        m_buf[m_gapStart++] = first[i];
+    return moved;
+}
+
+size_t Elements::Erase(size_t from, size_t to)
+{
+    to = std::min(to, size());
+    if (from >= to)
+        return 0;
+    const size_t moved = MoveGap(from);
+    for (size_t i = 0; i < to - from; ++i)
+        m_buf[m_gapEnd + i] = Element();
+    m_gapEnd += to - from;
+    return moved;
+}
+
+void Document::MoveStyleCursor(size_t at) const
+{
+    at = std::min(at, items.size());
+    if (m_cursorSize != items.size() || m_cursor > items.size() || (at < m_cursor && at < m_cursor - at)) {
+        m_cursor = 0;  // from the start is nearer, or the document was changed behind its back
+        m_open.clear();
+    }
+    m_cursorSize = items.size();
+    for (; m_cursor < at; ++m_cursor, ++work) {
+        const Element& e = items[m_cursor];
+        if (e.kind == Element::StyleOn) {
+            m_open.push_back(e.style);
+        } else if (e.kind == Element::StyleOff) {
+            e.closedOne = !m_open.empty();
+            e.closed = e.closedOne ? m_open.back() : std::string();
+            if (e.closedOne)
+                m_open.pop_back();
+        }
+    }
+    for (; m_cursor > at; --m_cursor, ++work) {
+        const Element& e = items[m_cursor - 1];
+        if (e.kind == Element::StyleOn && !m_open.empty())
+            m_open.pop_back();
+        else if (e.kind == Element::StyleOff && e.closedOne)
+            m_open.push_back(e.closed);
+    }
+}
+
+std::string Document::StyleAt(size_t at) const
+{
+    MoveStyleCursor(at);
+    return m_open.empty() ? std::string() : m_open.back();
+}
+
 void Document::Insert(size_t at, const std::vector<Element>& elements)
 {
     at = std::min(at, items.size());
-    items.insert(items.begin() + long(at), elements.begin(), elements.end());
+    // What lies before the edit is unchanged: the style cursor waits there.
+    if (at < m_cursor)
+        MoveStyleCursor(at);
+    work += items.Insert(at, elements.data(), elements.size()) + elements.size();
     const size_t n = elements.size();
+    if (m_cursorSize + n == items.size())
+        m_cursorSize = items.size();
     for (auto& [name, range] : bookmarks) {
         if (range.first > at)
             range.first += n;
@@ -54,8 +151,12 @@ void Document::Erase(size_t from, size_t to)
     to = std::min(to, items.size());
     if (from >= to)
         return;
-    items.erase(items.begin() + long(from), items.begin() + long(to));
+    if (from < m_cursor)
+        MoveStyleCursor(from);
+    work += items.Erase(from, to) + (to - from);
     const size_t n = to - from;
+    if (m_cursorSize == items.size() + n)
+        m_cursorSize = items.size();
     auto shift = [&](size_t p) { return p >= to ? p - n : (p > from ? from : p); };
     for (auto& [name, range] : bookmarks) {
         range.first = shift(range.first);
@@ -134,7 +235,8 @@ void Document::OpenContents()
 {
     if (inStyleContents || editingStyle.empty())
         return;
-    body = Stream{items, pos, anchor, bookmarks};
+    ForgetStyleCursor();
+    body = Stream{std::move(items), pos, anchor, std::move(bookmarks)};
     items = styleContents[editingStyle];
     pos = 0;
     anchor = -1;
@@ -146,12 +248,13 @@ void Document::CloseContents()
 {
     if (!inStyleContents)
         return;
-    editedContents = items;
+    ForgetStyleCursor();
+    editedContents = std::move(items);
     contentsEdited = true;
-    items = body.items;
+    items = std::move(body.items);
     pos = body.pos;
     anchor = body.anchor;
-    bookmarks = body.bookmarks;
+    bookmarks = std::move(body.bookmarks);
     body = Stream();
     inStyleContents = false;
 }
@@ -209,6 +312,7 @@ std::string Document::Render() const
 
 void Document::Load(const std::string& notation)
 {
+    ForgetStyleCursor();
     items.clear();
     bookmarks.clear();
     for (size_t i = 0; i < notation.size(); ++i) {

@@ -219,6 +219,9 @@ void Host::Start(int wpVersion, const char* set, bool loadShared)
         m_loadedSet = wanted;
     }
     if (shared) {
+        for (int i = 0; i < shared->thetaCount; ++i)  // WordPerfect's copies of the bitmaps
+            if (shared->thetas[i].bitmap)
+                DeleteObject(shared->thetas[i].bitmap);
         shared->logCount = shared->thetaCount = shared->entryCount = shared->menuCount = 0;
         shared->createCalls = shared->failCreateAt = 0;
         shared->failName[0] = '\0';
@@ -602,7 +605,9 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
     case 33185:
     case 33186: {
         const bool forward = call.token == 33185;
+        const std::string wanted = FromWP(reinterpret_cast<const uint16_t*>(d.findText.c_str()));
         auto matchesAt = [&](size_t i, size_t& end) {
+            ++d.work;
             if (!d.findStyle.empty()) {
                 end = i + 1;
                 return i < d.items.size() && d.items[i].kind == Element::StyleOn &&
@@ -616,7 +621,6 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
                 end = i + 1;
                 return i < d.items.size() && d.items[i].kind == Element::StyleOff;
             }
-            const std::string wanted = FromWP(reinterpret_cast<const uint16_t*>(d.findText.c_str()));
             if (wanted.empty())
                 return false;
             size_t j = i;
@@ -745,17 +749,7 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
         d.CloseContents();
         return 0;
     case 49195: number = d.inStyleContents ? 1 : 0; return 0;
-    case 49241: {
-        std::vector<std::string> open;
-        for (size_t i = 0; i < d.pos && i < d.items.size(); ++i) {
-            if (d.items[i].kind == Element::StyleOn)
-                open.push_back(d.items[i].style);
-            else if (d.items[i].kind == Element::StyleOff && !open.empty())
-                open.pop_back();
-        }
-        text = open.empty() ? std::string() : open.back();
-        return 0;
-    }
+    case 49241: text = d.StyleAt(d.pos); return 0;
     case 33416: {
         const long kind = long(param(1).value);
         std::vector<std::string> names;

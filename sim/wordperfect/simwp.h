@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -29,6 +31,78 @@ struct Element {
     std::string style;             // StyleOn
     uint16_t tag = 0;              // DataCode
     std::vector<uint8_t> payload;  // DataCode
+    // StyleOff, once the style cursor has passed it: the style it closed, if any.
+    mutable bool closedOne = false;
+    mutable std::string closed;
+};
+
+// The elements of a stream in a gap buffer, with the gap where the last edit was: an edit costs
+// what it inserts or removes and the distance from the previous edit, as in a word processor,
+// not the length of what follows it. Indexed and iterated like a vector.
+class Elements {
+public:
+    Elements() = default;
+    Elements(std::vector<Element> elements) : m_buf(std::move(elements)), m_gapStart(m_buf.size()), m_gapEnd(m_buf.size()) {}
+    Elements(std::initializer_list<Element> elements) : Elements(std::vector<Element>(elements)) {}
+    operator std::vector<Element>() const;
+
+    size_t size() const { return m_buf.size() - (m_gapEnd - m_gapStart); }
+    bool empty() const { return size() == 0; }
+    Element& operator[](size_t i) { return m_buf[i < m_gapStart ? i : i + (m_gapEnd - m_gapStart)]; }
+    const Element& operator[](size_t i) const { return m_buf[i < m_gapStart ? i : i + (m_gapEnd - m_gapStart)]; }
+    Element& at(size_t i);
+    const Element& at(size_t i) const { return const_cast<Elements*>(this)->at(i); }
+    Element& back() { return (*this)[size() - 1]; }
+    void clear() { m_buf.clear(), m_gapStart = m_gapEnd = 0; }
+
+    template <class Owner, class Value>
+    class Iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = Element;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Value*;
+        using reference = Value&;
+        Iterator() = default;
+        Iterator(Owner* owner, size_t index) : m_owner(owner), m_index(index) {}
+        reference operator*() const { return (*m_owner)[m_index]; }
+        pointer operator->() const { return &(*m_owner)[m_index]; }
+        reference operator[](difference_type n) const { return (*m_owner)[size_t(difference_type(m_index) + n)]; }
+        Iterator& operator++() { return ++m_index, *this; }
+        Iterator operator++(int) { Iterator old = *this; ++m_index; return old; }
+        Iterator& operator--() { return --m_index, *this; }
+        Iterator operator--(int) { Iterator old = *this; --m_index; return old; }
+        Iterator& operator+=(difference_type n) { return m_index = size_t(difference_type(m_index) + n), *this; }
+        Iterator& operator-=(difference_type n) { return *this += -n; }
+        Iterator operator+(difference_type n) const { Iterator out = *this; return out += n; }
+        Iterator operator-(difference_type n) const { Iterator out = *this; return out -= n; }
+        difference_type operator-(const Iterator& o) const { return difference_type(m_index) - difference_type(o.m_index); }
+        bool operator==(const Iterator& o) const { return m_index == o.m_index; }
+        bool operator!=(const Iterator& o) const { return m_index != o.m_index; }
+        bool operator<(const Iterator& o) const { return m_index < o.m_index; }
+        size_t Index() const { return m_index; }
+
+    private:
+        Owner* m_owner = nullptr;
+        size_t m_index = 0;
+    };
+    using iterator = Iterator<Elements, Element>;
+    using const_iterator = Iterator<const Elements, const Element>;
+    iterator begin() { return iterator(this, 0); }
+    iterator end() { return iterator(this, size()); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+
+    // Inserts before index `at`; answers the number of elements moved to bring the gap there.
+    size_t Insert(size_t at, const Element* first, size_t count);
+    size_t Erase(size_t from, size_t to);
+    void push_back(const Element& e) { Insert(size(), &e, 1); }
+    iterator insert(iterator at, const Element& e) { Insert(at.Index(), &e, 1); return at; }
+
+private:
+    size_t MoveGap(size_t to);
+    std::vector<Element> m_buf;
+    size_t m_gapStart = 0, m_gapEnd = 0;
 };
 
 // Code types as GetCodeLeft / GetCodeRight answer them.
@@ -40,14 +114,14 @@ constexpr long kCodeData = 3041;
 
 // What the editing commands work on: the body, or the contents of a style being edited.
 struct Stream {
-    std::vector<Element> items;
+    Elements items;
     size_t pos = 0;
     long anchor = -1;
     std::map<std::string, std::pair<size_t, size_t>> bookmarks;
 };
 
 struct Document {
-    std::vector<Element> items;
+    Elements items;
     size_t pos = 0;       // insertion point, before items[pos]
     long anchor = -1;     // other end of the selection, -1 for none
     std::map<std::string, std::pair<size_t, size_t>> bookmarks;
@@ -97,6 +171,12 @@ struct Document {
     void InsertDataCode(uint16_t tag, const std::vector<uint8_t>& payload);
     std::string Text(size_t from, size_t to) const;  // the characters only
     bool HasStyle(const std::string& name) const;    // without regard to case, as the list
+    // The innermost style open at `at` (empty for none). It walks from where it was last asked
+    // or edited, so that asking near there costs the distance, not the whole document.
+    std::string StyleAt(size_t at) const;
+    // Elements passed by the document's own walks (the style cursor, the finds, the shifts of
+    // an edit), for the cost tests.
+    mutable size_t work = 0;
     void AddStylesOf(const std::vector<Element>& elements);
 
     // Characters as they are; [Style>, <Style], {tag:n bytes} for the codes; | the insertion
@@ -118,6 +198,14 @@ struct Document {
     // A copied fragment in the clipboard layout of a WordPerfect document, and back.
     std::vector<uint8_t> Fragment(size_t from, size_t to) const;
     static bool ParseFragment(const uint8_t* data, size_t size, std::vector<Element>& out);
+
+private:
+    // Moves the style cursor to `at`; a document changed behind its back starts it again.
+    void MoveStyleCursor(size_t at) const;
+    void ForgetStyleCursor() { m_cursor = 0, m_cursorSize = size_t(-1), m_open.clear(); }
+    mutable size_t m_cursor = 0;
+    mutable size_t m_cursorSize = 0;  // items.size() when the cursor last knew the document
+    mutable std::vector<std::string> m_open;  // the styles open at m_cursor, innermost last
 };
 
 // ---- The calls

@@ -4,6 +4,7 @@
 
 #include "addinsession.h"
 #include "dialogdriver.h"
+#include "helpengine.h"
 #include "regfixture.h"
 
 #include <memory>
@@ -97,6 +98,37 @@ TEST_F(Addin, AutoOpenRegistersEveryCommandInOrder)
         EXPECT_EQ(host.registrations[i].description, kCommands[i].description);
         EXPECT_EQ(host.registrations[i].documentId, 3);
     }
+}
+
+// Help has no guard: it runs without a document window and inside another command.
+TEST_F(Addin, HelpOpensTheContentsOfTheHelpFileWithoutTheGuard)
+{
+    ASSERT_EQ(Open(), 1);
+    lq5test::HelpEngine engine;
+    host.documentWindowActive = false;
+    Run("LQ5Help");
+    EXPECT_EQ(lq5test::HelpEngine::command, UINT(HELP_FINDER));
+    const std::string file = lq5test::HelpEngine::file;
+    EXPECT_EQ(file.size() >= 12 ? file.substr(file.size() - 12) : file, "Lorvane5.hlp") << file;
+    EXPECT_TRUE(driver.Shown().empty());
+
+    host.documentWindowActive = true;
+    doc().SetText(simword::kMain, "x [a] y\n");
+    static wordtest::AddinSession* s_word;
+    static UINT s_command;
+    s_word = s_session;
+    s_command = 0;
+    host.onCall = [](const simword::LoggedCall& call) {
+        if (call.id == 0x8111 && s_command == 0) {
+            lq5test::HelpEngine::command = 0;
+            s_word->Run("LQ5Help");
+            s_command = lq5test::HelpEngine::command ? lq5test::HelpEngine::command : UINT(-1);
+        }
+    };
+    Run("LQ5FindNextUnlinkedCitation");
+    host.onCall = nullptr;
+    EXPECT_EQ(s_command, UINT(HELP_FINDER));
+    EXPECT_EQ(Selected(), "[a]");
 }
 
 TEST_F(Addin, AutoOpenFailureIsReportedAndAnswersZero)

@@ -374,6 +374,21 @@ TEST_F(DispatchErrors, AFaultAtTheNthCallHitsThatCallWhateverItsId)
     EXPECT_EQ(host.log[2].error, simword::errBadArgument);
 }
 
+TEST_F(DispatchErrors, TheNotesTestTakesOnlyARefusedJumpForNoNotes)
+{
+    doc().SetText(simword::kMain, "Some text.\n");
+    doc().SetText(simword::kFootnotes, "A note.");
+    doc().Select(2, 4);
+    host.Inject(0x0198, 1, simword::errBadArgument);
+    EXPECT_EQ(ErrorOf([] { EXPECT_FALSE(theWordAPI.HasFootnotes()); }), 0);
+    // Any other failure is raised, the selection set back first.
+    host.Inject(0x80B6, 1, simword::errBadArgument);
+    EXPECT_EQ(ErrorOf([] { theWordAPI.HasFootnotes(); }), simword::errBadArgument);
+    EXPECT_EQ(doc().Cur().SelStart(), 2);
+    EXPECT_EQ(doc().Cur().SelEnd(), 4);
+    EXPECT_TRUE(theWordAPI.HasFootnotes());
+}
+
 TEST_F(DispatchErrors, TooSmallBufferIsRetriedOnlyByDispatchString)
 {
     const std::string long1500(1500, 'x');

@@ -157,10 +157,10 @@ TEST_F(Freeze, RestoreThatFailsOnTheNormalWayOutEndsTheCommandAndIsReportedOnce)
     try {
         { CFieldCodeSwitch codes(TRUE); }
         theWordAPI.InsertText("x");
-    } catch (CException* e) {
-        if (auto* word = dynamic_cast<WDWordAPIException*>(e))
+    } catch (const WordHeldFailure& held) {
+        if (auto* word = dynamic_cast<WDWordAPIException*>(held.e))
             error = word->m_nError;
-        e->Delete();
+        held.e->Delete();
     }
     EXPECT_EQ(error, 5004);
     EXPECT_EQ(doc().Render(simword::kMain), "");

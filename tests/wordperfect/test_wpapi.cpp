@@ -331,6 +331,33 @@ TEST_F(Api, SingleStepsStopAtCodesOnlyWhileTheCodeWalkIsOn)
     }
 }
 
+// ---- What WordPerfect's calls cost
+
+TEST_F(Api, EditsFindsAndStyleQueriesCostWhatTheyPassNotTheDocument)
+{
+    // Ten thousand characters, a citation, ten thousand more; the insertion point near it.
+    const std::string plain(10000, 'x');
+    doc().Load(plain + "[[Citation]>ab<]{EAF6:2}" + plain);
+    doc().pos = 9990;
+    for (int round = 0; round < 21; ++round) {
+        if (round == 1)
+            doc().work = 0;  // the first question and edit may come from the start
+        theWPAPI.TypeText("y");
+        EXPECT_EQ(theWPAPI.GetStyleName(), "");
+        theWPAPI.SetFindText(kDataCodeFind);
+        theWPAPI.SetFindSelect();
+        EXPECT_TRUE(theWPAPI.FindNext());
+        const BYTE block[] = {2, 0, 0, 0, 1, 2};
+        theWPAPI.WriteDataCode(0xEAF6, block);  // over the selected code
+        EXPECT_EQ(theWPAPI.GetStyleName(), "");
+        doc().pos -= 3;
+        EXPECT_EQ(theWPAPI.GetStyleName(), "[Citation]");
+        doc().pos = 9990;
+    }
+    EXPECT_LT(doc().work, 20u * 300) << "each round passes what lies between the edit and the code, of twenty thousand";
+    EXPECT_GT(doc().work, 0u);
+}
+
 // ---- Status and WPAPIException
 
 struct StatusRow {

@@ -415,6 +415,34 @@ TEST_F(Handler, TheDocumentCommandsAreEnabledByWordPerfectsState)
     }
 }
 
+TEST_F(Handler, SeveralHandShakesKeepNoBitmapAndOneReferenceToTheStringLibrary)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const int first = host.shared ? host.shared->thetaCount : 0;
+        ASSERT_EQ(host.Connect(handler), 1u);
+        m_connected = true;
+        const simwp::SharedState& s = *host.shared;
+        ASSERT_EQ(s.thetaCount - first, kRegisteredCount);
+        for (int i = first + 1; i < s.thetaCount; ++i) {
+            EXPECT_EQ(GetObjectType(s.thetas[i].given), 0u) << "the add-in's bitmap is freed";
+            EXPECT_EQ(GetObjectType(s.thetas[i].bitmap), DWORD(OBJ_BITMAP)) << "WordPerfect's copy lives";
+        }
+        EXPECT_EQ(host.Disconnect(), 1u);
+        m_connected = false;
+    }
+    // The host lets go of its own references; the add-in keeps exactly one.
+    host.Start(9);
+    HMODULE strings = GetModuleHandleA("wstr10.dll");
+    ASSERT_NE(strings, nullptr);
+    FreeLibrary(strings);
+    EXPECT_EQ(GetModuleHandleA("wstr10.dll"), nullptr);
+    // Given back, for the add-in's handle of it.
+    const std::string path = std::string(LQ5SIM_WP_SHARED_ROOT) + "\\" LQ5_WP_SHARED_SET "\\wstr10.dll";
+    EXPECT_EQ(LoadLibraryA(path.c_str()), strings);
+    host.Start(10);
+}
+
 TEST_F(Handler, NoCommandRunsByAnIdOfAnEarlierHandShake)
 {
     ASSERT_EQ(Connect(10), 1u);

@@ -476,3 +476,25 @@ TEST_F(Walks, AFailedFormatLeavesAnInvisibleCitationShowingItsTemporaryTextAndEn
 }
 
 }  // namespace
+
+namespace {
+
+// Not run by the suite: the time of one whole-document walk over a thousand citations.
+TEST_F(Walks, DISABLED_UnformatOfAThousandCitations)
+{
+    const CCitation c = Citation(2, "(Turing 1950)", "Turing, 1950 #2");
+    for (int i = 0; i < 1000; ++i) {
+        Type("Some ordinary words of a paragraph before the citation ");
+        Cite(c);
+    }
+    doc().pos = 0;
+    driver.Expect(Dialog(kUnformatDlg).Press(IDOK));
+    driver.Expect(Box(kFinishedDocument).Press(IDOK));
+    const DWORD start = GetTickCount();
+    Run("Lorvane5.UnformatCitations");
+    const DWORD ms = GetTickCount() - start;
+    EXPECT_TRUE(driver.AllSeen());
+    printf("Unformat of 1000 citations: %lu ms, %zu product commands, %zu elements passed\n", ms, host.log.size(), doc().work);
+}
+
+}  // namespace

@@ -38,12 +38,13 @@ namespace {
 // by what goes wrong ("loss": the document check; "messages": more than one message). A run
 // whose every problem is listed for its command is counted, not failed; an entry that no run
 // shows any more fails the sweep, so that the set is emptied as the mends land.
-//  - a rewrite that fails takes the old citation (or the delimited or selected text) with it;
-//  - the Select Matching Record dialog reports every action on a manager that has gone.
+//  - Insert Citation writes over the selected text: a failure before the citation is complete
+//    takes the text with it;
+//  - Generate Bibliography takes a failed look for notes as no notes and leaves their
+//    citations out of the list.
 const std::set<std::pair<std::string, std::string>> kExpectedFailures = {
     {"Insert Citation", "loss"},
     {"Generate Bibliography", "loss"},
-    {"Recall Last Search", "messages"},
 };
 
 constexpr short kWordError = simword::errBadArgument;
@@ -290,6 +291,7 @@ int OpenDialogs()
 bool StillUp(DialogHandle d) { return d.IsOpen() && IsWindowVisible(d.hwnd()); }
 
 enum class Fault { None, Word, Manager, Disconnected };
+using Command = void(__stdcall*)();
 
 class Sweep : public wordtest::WordTest {
 protected:
@@ -404,7 +406,7 @@ protected:
     };
 
     // One run of the command with a fault at call k; what went wrong, nothing when all held.
-    std::vector<std::string> RunOnce(void (__stdcall* command)(), Fault fault, long k, const Tokens& before,
+    std::vector<std::string> RunOnce(Command command, Fault fault, long k, const Tokens& before,
                         const std::vector<Segment>& changes, Counts* counts, bool* lost)
     {
         Prepare();
@@ -473,7 +475,7 @@ protected:
     }
 
     // Arranges the document (the body runs once), then sweeps every call position.
-    void SweepCommand(const char* name, void (__stdcall* command)(), const std::function<void()>& arrange)
+    void SweepCommand(const char* name, Command command, const std::function<void()>& arrange)
     {
         arrange();
         if (HasFatalFailure())
@@ -513,6 +515,8 @@ protected:
                     else
                         listed = false;
                 }
+                if (listed && getenv("LQ5_SWEEP_LIST"))
+                    printf("expected: %s %c%ld\n", name, "WMD"[int(fault) - 1], k);
                 if (listed) {
                     ++expected;
                     continue;

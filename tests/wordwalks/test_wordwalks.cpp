@@ -162,6 +162,32 @@ TEST_F(Walks, RevertOfASelectionTakesOnlyTheCitationsInsideIt)
     EXPECT_EQ(before, "[#5]");
 }
 
+// A citation that shows nothing, right where the selection ends, belongs to the selection
+// (the user cannot see it to select it); one that shows its text does not.
+TEST_F(Walks, ASelectionContinuesOverAnInvisibleCitationRightAfterIt)
+{
+    doc().SetText(simword::kMain, "A @@@ B.\n");
+    {
+        CInsertionFrame frame;
+        const char* const visible[] = {"X", "", "Z"};
+        const char* const temporary[] = {"Codd #4", "Shannon #3", "Knuth #9"};
+        for (int i = 2; i >= 0; --i) {
+            Select("@", i);
+            WriteCitationFields(CCitation(CStyledText(visible[i]), CRecordKey(4, Database("Computing.lqd").c_str()),
+                                          CStyledText(temporary[i])));
+        }
+    }
+    const simword::FieldSpan first = doc().Fields(simword::kMain)[0];
+    doc().Select(first.begin, first.end + 1);
+    driver.Expect(RevertSetUp(1, "[", "]"));
+    driver.Expect(Confirm(IDREVERT_ALL, "#4"));
+    driver.Expect(Box(IDS_FINISHED_SELECTION).Press(IDOK));
+    Run("LQ5RevertToOriginalText");
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "A [#4][#3]Z B.\n");
+    EXPECT_EQ(Citations().size(), 1u);
+}
+
 TEST_F(Walks, RevertInTheFootnotePaneWalksOnlyTheFootnotes)
 {
     Open("walks.rtf");
@@ -422,6 +448,84 @@ TEST_F(Walks, ScanPassesOverEmptyMultiLineAndFieldDelimitedText)
     EXPECT_EQ(Text(), "[] and [Codd\nShannon] and [Codd\tx] and [Codd] stay.\n");
 }
 
+TEST_F(Walks, ScanTermWithMoreThan500MatchesOpensTheNoMatchingRecordsDialog)
+{
+    doc().variables["LQ4DatabaseDefault"] = SamplesFolder() + "databases\\large\\Generated.lqd";
+    doc().SetText(simword::kMain, "Many [generated] records.\n");
+    driver.Expect(ScanSetUp());
+    driver.Expect(Dialog(kNoMatchDlg).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(1017), "generated");
+        d.Click(IDIGNORE);
+    }));
+    driver.Expect(EndMessage("document"));
+    Run("LQ5ScanDocument");
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(driver.MessageBoxes().size(), 1u) << "no message before the dialog";
+    EXPECT_EQ(Text(), "Many [generated] records.\n");
+}
+
+TEST_F(Walks, ScanPassesOverADelimitedTextLongerThan1024Characters)
+{
+    const std::string text = "[" + std::string(1030, 'x') + "] and [Codd].\n";
+    doc().SetText(simword::kMain, text);
+    driver.Expect(ScanSetUp());
+    driver.Expect(EndMessage("document"));
+    Run("LQ5ScanDocument");
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "[" + std::string(1030, 'x') + "] and {Codd, 1970 #4}.\n");
+}
+
+TEST_F(Walks, AStoppedScanGeneratesNoBibliography)
+{
+    doc().SetText(simword::kMain, "See [Codd] and [Shanon].\n");
+    driver.Expect(Dialog(kScanDlg).Then([](DialogHandle d) {
+        d.Check(IDC_SCAN_IDENTIFYING_TEXT);
+        d.Check(IDC_GENERATE_AFTERWARDS);
+        d.Ok();
+    }));
+    driver.Expect(Dialog(kNoMatchDlg).Then([](DialogHandle d) { d.Cancel(); }));
+    Run("LQ5ScanDocument");
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+    EXPECT_EQ(Text(), "See {Codd, 1970 #4} and [Shanon].\n");
+}
+
+// Whether a match lies in a field takes Word's field searches, each running to the next field
+// or the end of the story: over a draft without fields ahead they are made once, not per match.
+TEST_F(Walks, ScanSearchesForFieldsOncePerFieldPassedNotPerMatch)
+{
+    int fieldSearches = 0, finds = 0;
+    auto scan = [&](const std::string& text) {
+        host.Reset();
+        doc().SetText(simword::kMain, text);
+        driver.Expect(ScanSetUp());
+        driver.Expect(EndMessage("document"));
+        Run("LQ5ScanDocument");
+        EXPECT_TRUE(driver.AllSeen());
+        fieldSearches = finds = 0;
+        for (const simword::LoggedCall& call : host.CallsOf(0x0070)) {
+            if (!call.resultPassed)
+                continue;
+            ++finds;
+            for (const simword::LoggedOperand& op : call.args)
+                fieldSearches += op.field == 404 && op.text == "^d";
+        }
+    };
+    constexpr int kMatches = 40;
+    std::string text;
+    for (int i = 0; i < kMatches; ++i)
+        text += "Text [Codd] ";
+    scan(text + "\n");
+    EXPECT_EQ(Citations().size(), size_t(kMatches));
+    EXPECT_EQ(fieldSearches, 2);
+    EXPECT_EQ(finds, kMatches + 1 + 2);
+
+    // Two fields passed: searched again at each, with the same answers as ever.
+    scan("[Codd] {QUOTE \"[Codd]\"|[Codd]} and [Codd] then {QUOTE \"y\"|y} [Knuth 1968].\n");
+    EXPECT_EQ(Text(), "{Codd, 1970 #4} [Codd] and {Codd, 1970 #4} then y {Knuth, 1968 #9}.\n");
+    EXPECT_EQ(fieldSearches, 6);
+}
+
 // The simulated manager does not read the /id modifier, so ids that occur in no record find
 // nothing there: the lookups show the ids as the user wrote them, split at commas (not at
 // semicolons).
@@ -477,6 +581,52 @@ TEST_F(Walks, UnformatRewritesEveryCitationInTheChosenFormat)
         EXPECT_FALSE(after[i].m_temporaryText.IsDifferent(before[i].m_temporaryText));
     }
     EXPECT_EQ(lq5test::GetReg("Quillset", "Default Citation Format"), "1");
+}
+
+TEST_F(Walks, UnformatOfASelectionTakesOnlyTheCitationsInsideIt)
+{
+    Open("walks.rtf");
+    Select("Shannon {Shannon, 1948 #3} measured information.\nDijkstra {Dijkstra, 1968 #5}");
+    doc().Select(doc().Cur().SelStart(), doc().Cur().SelEnd() + 1);
+    driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) {
+        d.SelectComboText(IDC_CITATION_FORMAT, "RefID");
+        d.Ok();
+    }));
+    driver.Expect(Box(IDS_FINISHED_SELECTION).Press(IDOK));
+    Run("LQ5UnformatCitations");
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), Replaced(Replaced(kMainText, "{Shannon, 1948 #3}", "{#3}"), "{Dijkstra, 1968 #5}", "{#5}"));
+    EXPECT_EQ(Text(simword::kFootnotes), "See {Hoare, 1962 #26} on sorting.");
+}
+
+// Fields that show a citation but lost its data are passed over; finding that out takes no
+// search per field (each would run to the next citation's data, or to the story's end).
+TEST_F(Walks, UnformatSearchesPastFieldsWithoutDataOncePerCitation)
+{
+    std::string lost;
+    for (int i = 0; i < 20; ++i)
+        lost += "A {QUOTE \"(Lost)\"|(Lost)} ";
+    doc().SetText(simword::kMain, lost + "B @ " + lost + "\n");
+    {
+        CInsertionFrame frame;
+        Select("@");
+        WriteCitationFields(CCitation(CStyledText("old"), CRecordKey(4, Database("Computing.lqd").c_str()),
+                                      CStyledText("Codd")));
+    }
+    doc().Select(0, 0);
+    const std::string before = Text();
+    driver.Expect(Dialog(kUnformatDlg).Then([](DialogHandle d) { d.Ok(); }));
+    driver.Expect(EndMessage("document"));
+    Run("LQ5UnformatCitations");
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), Replaced(before, "B old ", "B {Codd, 1970 #4} "));
+    int addinSearches = 0;
+    for (const simword::LoggedCall& call : host.CallsOf(0x0070))
+        for (const simword::LoggedOperand& op : call.args)
+            addinSearches += call.resultPassed && op.field == 404 && op.text == "^d ADDIN";
+    // From the first lost field to the citation's data, the citation's own, then from the next
+    // lost field to the end.
+    EXPECT_EQ(addinSearches, 3);
 }
 
 TEST_F(Walks, UnformatAsksOnceForAMovedDatabaseAndCancelStopsTheWalk)
@@ -719,6 +869,51 @@ TEST_F(Recover, StopKeepsWhatWasRebuiltAndRestoresWord)
     EXPECT_EQ(host.dialogFields, fields);
     EXPECT_EQ(host.screenUpdating, -1);
     EXPECT_FALSE(host.waitCursor);
+}
+
+TEST_F(Recover, FootnotesAndEndnotesAreRecoveredAfterTheMainText)
+{
+    doc().SetText(simword::kMain, "A {QUOTE \"(Codd 1970)\"|(Codd 1970)}.\n");
+    doc().SetText(simword::kFootnotes, "See {QUOTE \"[Shannon]\"|[Shannon]}.");
+    doc().SetText(simword::kEndnotes, "Also {QUOTE \"(Knuth; 1968)\"|(Knuth; 1968)}.");
+    driver.Expect(RecoverDialog(IDRECOVER_ALL));
+    Run("LQ5RecoverCitations");
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "A {Codd, 1970 #4}.\n");
+    EXPECT_EQ(Text(simword::kFootnotes), "See {Shannon, 1948 #3}.");
+    EXPECT_EQ(Text(simword::kEndnotes), "Also {Knuth, 1968 #9}.");
+    EXPECT_EQ(Citations(simword::kEndnotes).size(), 1u);
+    EXPECT_EQ(doc().current, simword::kMain);
+}
+
+TEST_F(Recover, NoMatchingRecordsSearchesTheEditedTextAgain)
+{
+    driver.Expect(RecoverDialog(IDRECOVER_ALL));
+    driver.Expect(Dialog(kRecoverNoMatchDlg).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(1017), "Nobody");
+        d.SetText(1017, "Codd");
+        d.Ok();
+    }));
+    Run("LQ5RecoverCitations");
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Text(), "A {Codd, 1970 #4} B {Shannon, 1948 #3} C {Dijkstra, 1968 #5} D {Knuth, 1968 #9} E {Codd, 1970 #4}.\n");
+    EXPECT_STREQ(Citations().back().m_temporaryText.GetText().c_str(), "Codd");
+}
+
+// A displayed text longer than the usual buffer is read whole.
+TEST_F(Recover, AShownTextOfAnyLengthIsRead)
+{
+    const std::string shown(3000, 'z');
+    doc().SetText(simword::kMain, "A {QUOTE \"(" + shown + ")\"|(" + shown + ")} B.\n");
+    const std::string before = Text();
+    driver.Expect(Dialog(kRecoverDlg).Then([&](DialogHandle d) {
+        EXPECT_EQ(d.GetText(1017), shown);
+        d.Click(IDIGNORE);
+    }));
+    Run("LQ5RecoverCitations");
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+    EXPECT_EQ(Text(), before);
 }
 
 TEST_F(Recover, ADocumentWithoutTextEndsAtOnce)

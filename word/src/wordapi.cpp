@@ -75,7 +75,7 @@ CException* TakeHeldWordFailure()
 void ThrowHeldWordFailure()
 {
     if (CException* e = TakeHeldWordFailure())
-        throw e;
+        throw WordHeldFailure{e};
 }
 
 RestoringWord::RestoringWord() { ++g_restoring; }

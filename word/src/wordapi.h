@@ -76,7 +76,11 @@ void ThrowWordAPIException(short error);
 // A restore that failed on a command's normal way out of a scope: the command's failure, held
 // (the first one only) until the command's next Word call throws it, so that the command ends
 // there and the failure is reported once by its entry point. Restores themselves run while
-// RestoringWord is held and do not throw it.
+// RestoringWord is held and do not throw it. It travels as its own type, so that no handler
+// that takes a failed call for an answer ("no notes", "no citation") can swallow it.
+struct WordHeldFailure {
+    CException* e;
+};
 void HoldWordFailure(CException* e);
 CException* TakeHeldWordFailure();
 void ThrowHeldWordFailure();

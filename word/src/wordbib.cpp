@@ -181,6 +181,7 @@ BOOL CWordBibliographyGenerator::ScanStoryCitations(long length)
 
     const int base = m_pProgress->m_nPosition;
     theWordAPI.SetSelection(0, 0);
+    m_addinsAhead.Forget();
     FindNextCitation(0);
     while (theWordAPI.FindFound()) {
         if (!m_pProgress->SetPos(base + int(theWordAPI.GetSelEnd())))
@@ -188,15 +189,19 @@ BOOL CWordBibliographyGenerator::ScanStoryCitations(long length)
         CCitation citation;
         BOOL read = FALSE;
         try {
-            read = ReadCitationField(citation);
+            read = ReadCitationField(citation, &m_addinsAhead);
         } catch (CMemoryException*) {
             throw;
         } catch (CException* e) {
             // A field whose data cannot be read is no citation of ours: skipped, in both passes.
             e->Delete();
         }
-        if (read && !CallPassCallback(this, citation))
-            return FALSE;
+        if (read) {
+            // The pass may rewrite it, which moves what follows.
+            m_addinsAhead.Forget();
+            if (!CallPassCallback(this, citation))
+                return FALSE;
+        }
         CString status;
         if (m_nPass2Index != 0)
             status.Format(LoadResString(IDS_WORD_UPDATING_CITATIONS_N_OF), m_nPass2Index, m_nFound);

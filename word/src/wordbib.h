@@ -9,6 +9,7 @@
 #include "citation.h"
 #include "citemgrdispatch.h"
 #include "paths.h"
+#include "wordfields.h"
 
 class CProgressDlg;
 
@@ -54,6 +55,7 @@ public:
     BOOL m_bUserFieldCodes = FALSE;
     BOOL m_bPeriodicSave = FALSE;
     CProgressDlg* m_pProgress = nullptr;
+    CAddinFieldsAhead m_addinsAhead;  // for the citations read in the current story
 
     // Pass 2 saves the document after every this many citations when saving periodically.
     static constexpr int kSaveEvery = 100;

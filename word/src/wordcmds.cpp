@@ -1,6 +1,7 @@
 // The Word commands and functions the add-in uses, one method each, and their composites.
 #include "wordapi.h"
 
+#include "wordfreeze.h"
 #include "wordres.h"
 
 #include <cstdlib>
@@ -221,7 +222,7 @@ void CWordAPI::SaveFindSettings(WORDFINDSETTINGS& saved)
         AddShortDlgField(0, fields[i], wdFieldRead);
     try {
         Dispatch(0x0070, 0);
-    } catch (CException*) {
+    } catch (...) {
         saved.text.ReleaseBuffer(0);
         throw;
     }
@@ -369,32 +370,29 @@ short CWordAPI::WordFunction803C() { return ShortResult(short(0x803C)); }
 void CWordAPI::WordCommand0015() { Init(wdTypeNone); Dispatch(0x0015); }
 
 namespace {
+// Only Word's refusal to go to a note says there is none; any other failure is the command's
+// (answering "none" would leave the notes' citations out of the list without a word).
 BOOL HasNotes(CWordAPI& api, bool endnotes)
 {
     long start = 0, end = 0;
-    try {
-        api.GetSelection(start, end);
-    } catch (CException* e) {
-        e->Delete();
-        return FALSE;
-    }
+    api.GetSelection(start, end);
     BOOL result = FALSE;
     try {
         api.SetSelection(0, 0);
-        if (endnotes)
-            api.WordCommand019A();
-        else
-            api.WordCommand0198();
-        result = api.GetSelectionInfo(32) == (endnotes ? 2 : 1);
-    } catch (CException* e) {
-        e->Delete();
-        result = FALSE;
+        BOOL moved = TRUE;
         try {
-            api.SetSelection(start, end);
-        } catch (CException* again) {
-            again->Delete();
+            if (endnotes)
+                api.WordCommand019A();
+            else
+                api.WordCommand0198();
+        } catch (WDWordAPIException* e) {
+            e->Delete();
+            moved = FALSE;
         }
-        return FALSE;
+        result = moved && api.GetSelectionInfo(32) == (endnotes ? 2 : 1);
+    } catch (...) {
+        RestoreDropping([&] { api.SetSelection(start, end); });
+        throw;
     }
     api.SetSelection(start, end);
     return result;
@@ -438,7 +436,7 @@ CString CWordAPI::GetAppInfo(short n)
     AddShort(n);
     try {
         Dispatch(short(0x80B5), 0, &m_buffer.result);
-    } catch (CException*) {
+    } catch (...) {
         text.ReleaseBuffer(0);
         throw;
     }
@@ -469,7 +467,7 @@ CString CWordAPI::GetDocumentFileName(short n)
     AddShort(n);
     try {
         Dispatch(short(0x8025), 0, &m_buffer.result);
-    } catch (CException*) {
+    } catch (...) {
         path.ReleaseBuffer(0);
         throw;
     }
@@ -485,7 +483,7 @@ void CWordAPI::SaveDocument()
     try {
         Init(wdTypeNone);
         Dispatch(0x0053);
-    } catch (CException*) {
+    } catch (...) {
         SetDialogField(0x00D1, 342, saved);
         throw;
     }

@@ -42,6 +42,9 @@ void ReportCaughtException() noexcept
     } catch (CException* e) {
         ReportCommandException(e);
         e->Delete();
+    } catch (const WordHeldFailure& held) {
+        ReportCommandException(held.e);
+        held.e->Delete();
     } catch (const std::bad_alloc&) {
         CMemoryException memory;
         ReportCommandException(&memory);
@@ -67,6 +70,8 @@ int GetWordCommandDepth() { return g_commandDepth; }
 
 CWnd* GetWordMainWnd()
 {
+    // Asked while a box opens, perhaps inside a window procedure: a held failure waits.
+    RestoringWord asking;
     try {
         const long handle = theWordAPI.GetMainWindow();
         return CWnd::FromHandle(reinterpret_cast<HWND>(static_cast<LONG_PTR>(handle)));

@@ -263,7 +263,7 @@ void WriteCitationFields(const CCitation& citation)
         theWordAPI.MoveLeft(1, 1);
         theWordAPI.WordCommand804D(1);
         theWordAPI.MoveRight(2, 0);
-    } catch (CException*) {
+    } catch (...) {
         // No half-written pair stays behind.
         RemoveFieldAt(start);
         throw;
@@ -384,20 +384,33 @@ BOOL ReplaceSelectedCitationWithText(const char* text)
 // ---- reading
 
 namespace {
-bool FindAddinField(long end)
+// Selects the next ADDIN field from the selection's start: TRUE when it ends by `end`. `ahead`
+// learns where the field found beyond begins, or that there is none.
+bool FindAddinField(long start, long end, CAddinFieldsAhead* ahead = nullptr)
 {
     theWordAPI.Find(g_strAddinFindText, 0, 0, 0, 0, 0, 0, 0, 0);
-    return theWordAPI.FindFound() && theWordAPI.GetSelEnd() <= end;
+    if (!theWordAPI.FindFound()) {
+        if (ahead)
+            ahead->Learn(start, CAddinFieldsAhead::kNone);
+        return false;
+    }
+    if (theWordAPI.GetSelEnd() <= end)
+        return true;
+    if (ahead)
+        ahead->Learn(start, theWordAPI.GetSelStart());
+    return false;
 }
 }  // namespace
 
-BOOL ReadCitationField(CCitation& citation)
+BOOL ReadCitationField(CCitation& citation, CAddinFieldsAhead* ahead)
 {
     long start = 0, end = 0;
     try {
         theWordAPI.GetSelection(start, end);
+        if (ahead && ahead->HoldsNone(start, end))
+            return FALSE;
         auto restore = [&] { theWordAPI.SetSelection(start, end); };
-        if (!FindAddinField(end)) {
+        if (!FindAddinField(start, end, ahead)) {
             restore();
             return FALSE;
         }
@@ -411,7 +424,7 @@ BOOL ReadCitationField(CCitation& citation)
             const CString data = text.Mid(n + 3, text.GetLength() - (n + 3) - 1);
             try {
                 FieldTextToObject(data, citation);
-            } catch (CException*) {
+            } catch (...) {
                 RestoreDropping(restore);
                 throw;
             }
@@ -422,7 +435,7 @@ BOOL ReadCitationField(CCitation& citation)
         const long recordId = ParseRecordIdText(theWordAPI.GetFieldData());
         const CPathParts parts(theWordAPI.GetDocumentVariable("LQDatabase"));
         citation.m_record = CRecordKey(recordId, parts.m_drive + parts.m_folder + parts.m_name + ".lqd");
-        if (!FindAddinField(end)) {
+        if (!FindAddinField(start, end)) {
             restore();
             return FALSE;
         }
@@ -464,7 +477,7 @@ void KeepingSelection(long start, long end, F body)
     try {
         body();
         theWordAPI.SetSelection(start, end);
-    } catch (CException*) {
+    } catch (...) {
         RestoreDropping([&] { theWordAPI.SetSelection(start, end); });
         throw;
     }

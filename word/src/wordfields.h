@@ -44,7 +44,32 @@ BOOL ReplaceSelectedCitation(const CCitation& citation);
 BOOL ReplaceSelectedCitationWithText(const char* text);
 // Selected plain text (a delimited text of Scan) gives way to citations, in order.
 BOOL ReplaceSelectedText(const CCitation* citations, int count);
-BOOL ReadCitationField(CCitation& citation);
+// Where the next ADDIN field begins, as a walk forwards through a story last searched for it:
+// a citation field that ends before it holds none, which is then known without a search (one
+// that runs as far as that field, or to the story's end, for every damaged field). It holds
+// while the walk changes nothing; the walk forgets it when it does, and at a new story.
+class CAddinFieldsAhead {
+public:
+    void Forget() { m_known = false; }
+    // Whether the field from start to end is known to hold no ADDIN field.
+    bool HoldsNone(long start, long end) const { return m_known && start >= m_from && m_start >= end; }
+    // A search from `from` found the first ADDIN field at `start` (kNone: none at all).
+    void Learn(long from, long start)
+    {
+        m_known = true;
+        m_from = from;
+        m_start = start;
+    }
+    static constexpr long kNone = 0x7FFFFFFF;
+
+private:
+    bool m_known = false;
+    long m_from = 0;
+    long m_start = 0;
+};
+
+// `ahead`, for a walk, spares the search for fields that hold no ADDIN field.
+BOOL ReadCitationField(CCitation& citation, CAddinFieldsAhead* ahead = nullptr);
 CStyledText EscapeQuoteText(const CStyledText& text);
 // Whether the selected match lies inside a field; the selection is the match again after.
 BOOL IsMatchInsideField();

@@ -13,7 +13,7 @@ CWordOptionsSaver::CWordOptionsSaver()
             ++read;
             theWordAPI.SetDialogField(o.command, o.field, o.value);
         }
-    } catch (CException*) {
+    } catch (...) {
         // The destructor will not run: put back what was already changed. An option whose
         // read failed was never changed and has no saved value to write.
         Restore(read);

@@ -59,7 +59,7 @@ void CWordAPI::GetStoryLengths(long& main, long& footnotes, long& endnotes, long
             endnotes = MeasureNotes(&CWordAPI::ShowEndnotePane);
         if (panes.annotationsPresent)
             annotations = MeasureNotes(&CWordAPI::ShowAnnotationPane);
-    } catch (CException*) {
+    } catch (...) {
         RestoreDropping([&] { panes.Restore(); });
         throw;
     }

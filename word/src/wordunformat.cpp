@@ -39,7 +39,7 @@ BOOL CWordUnformatOperation::CheckDatabase(CCitation& citation)
 BOOL CWordUnformatOperation::ProcessItem(int* changed)
 {
     CCitation citation;
-    if (!ReadCitationOrSkip(citation))
+    if (!ReadCitationOrSkip(citation, &m_addinsAhead))
         return TRUE;
     if (!CheckDatabase(citation))
         return FALSE;

@@ -56,7 +56,7 @@ BOOL CWordCitationOperation::Run()
     BOOL begun = FALSE;
     try {
         begun = Begin();
-    } catch (CException*) {
+    } catch (...) {
         RestoreDropping([] { theWordAPI.SetWaitCursor(0); });
         throw;
     }
@@ -101,10 +101,15 @@ BOOL CWordCitationOperation::WalkStory()
     m_bUserFieldCodes = theWordAPI.AreFieldCodesShown();
     CStoryWalkSwitches switches;
     theWordAPI.CollapseTo(0);
+    m_addinsAhead.Forget();
     FindFirst();
     while (theWordAPI.FindFound()) {
         int changed = 0;
-        if (!ProcessItem(&changed) || !AfterItem(changed))
+        if (!ProcessItem(&changed))
+            return FALSE;
+        if (changed)
+            m_addinsAhead.Forget();
+        if (!AfterItem(changed))
             return FALSE;
         FindNext();
     }
@@ -121,6 +126,7 @@ BOOL CWordCitationOperation::WalkSelection()
     CStoryWalkSwitches switches;
 
     long lastEnd = -1;  // end of the last item processed
+    m_addinsAhead.Forget();
     FindFirst();
     while (theWordAPI.FindFound()) {
         long itemStart, itemEnd;
@@ -131,6 +137,7 @@ BOOL CWordCitationOperation::WalkSelection()
         if (!ProcessItem(&changed))
             return FALSE;
         if (changed) {
+            m_addinsAhead.Forget();
             const long newEnd = theWordAPI.GetSelEnd();
             rangeEnd += newEnd - itemEnd;
             itemEnd = newEnd;
@@ -150,7 +157,7 @@ BOOL CWordCitationOperation::ContinuesSelection(long previousEnd)
     if (m_bUserFieldCodes || theWordAPI.GetSelStart() != previousEnd)
         return FALSE;
     CCitation citation;
-    return ReadCitationOrSkip(citation) && citation.m_formattedText.IsEmpty();
+    return ReadCitationOrSkip(citation, &m_addinsAhead) && citation.m_formattedText.IsEmpty();
 }
 
 BOOL CWordCitationOperation::WalkDocument()
@@ -209,12 +216,12 @@ void CWordCitationOperation::ShowEndMessage(UINT messageId, UINT insertId)
 
 void FindNextQuoteField() { theWordAPI.Find(g_strQuoteFindText, 0, 0, 0, 0, 0, 0, 0, 0); }
 
-BOOL ReadCitationOrSkip(CCitation& citation)
+BOOL ReadCitationOrSkip(CCitation& citation, CAddinFieldsAhead* ahead)
 {
     long start, end;
     theWordAPI.GetSelection(start, end);
     try {
-        return ReadCitationField(citation);
+        return ReadCitationField(citation, ahead);
     } catch (CArchiveException* e) {
         e->Delete();
     }
@@ -257,7 +264,7 @@ void CWordRevertOperation::End() { WriteRevertSettings(m_nRevertFormat, m_strLef
 BOOL CWordRevertOperation::ProcessItem(int* changed)
 {
     CCitation citation;
-    if (!ReadCitationOrSkip(citation))
+    if (!ReadCitationOrSkip(citation, &m_addinsAhead))
         return TRUE;
     CString text = MakeRevertText(citation, m_nRevertFormat);
     if (!m_bRevertAll) {

@@ -6,6 +6,7 @@
 
 #include "identifying_text.h"
 #include "wordentry.h"
+#include "wordfields.h"
 
 class CCitation;
 
@@ -47,6 +48,7 @@ public:
     BOOL m_bPeriodicSave = FALSE;
     CString m_strStatusFormat;
     BOOL m_bEndMessage = TRUE;
+    CAddinFieldsAhead m_addinsAhead;  // for the citations read in the current story
 };
 
 // The next QUOTE field forwards, all other Find options off.
@@ -54,7 +56,7 @@ void FindNextQuoteField();
 
 // The selected citation; FALSE when its fields are missing or damaged (a damaged archive is
 // not an error of the walk: the citation is passed over).
-BOOL ReadCitationOrSkip(CCitation& citation);
+BOOL ReadCitationOrSkip(CCitation& citation, CAddinFieldsAhead* ahead = nullptr);
 
 class CWordRevertOperation : public CWordCitationOperation {
 public:

@@ -40,9 +40,11 @@ BOOL CWPCitationOperation::Run()
         message = IDS_WP_FINISHED_DOCUMENT;
         completed = ProcessDocument();
     }
+    // What End stores is done before the message that the command has finished, so that a
+    // failure to store it is the one message.
+    End();
     if (completed && m_bEndMessage)
         ShowFinishedMessage(message);
-    End();
     return TRUE;
 }
 

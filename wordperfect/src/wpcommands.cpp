@@ -51,10 +51,11 @@ public:
             e->Delete();
         }
     }
+    // A failure here leaves the switch to the destructor, which tries once more.
     void On()
     {
-        m_on = true;
         theWPAPI.SetScreenUpdate(TRUE);
+        m_on = true;
     }
 
 private:

@@ -74,10 +74,12 @@ void CWPDocument::CreatePrivateStyle(const char* name, const char* description)
 {
     if (!theWPAPI.CreateStyle(name, 2))
         return;
+    CWPStyleEditScope edit;
+    edit.styleOpen = TRUE;  // creating a style begins its edit
     theWPAPI.EditStyle(name, 0);
     theWPAPI.SetStyleDescription(description);
     theWPAPI.SetStyleOption(4);
-    theWPAPI.EndStyleEdit(TRUE);
+    edit.Close(TRUE);
 }
 
 void CWPDocument::CreateCitationStyle() { CreatePrivateStyle(WP_STYLE_CITATION, "Lorvane - Intext Citation"); }
@@ -169,14 +171,52 @@ void CWPDocument::WriteCitation(const CCitation& citation)
 
 void CWPDocument::ReplaceSelectionWithCitation(const CCitation& citation)
 {
+    // What is replaced is kept on the clipboard until the new citation is whole, so that a
+    // failing product command leaves the old one, not half of the new.
+    const BOOL replacing = theWPAPI.GetSelectionLength() != 0;
+    if (replacing)
+        theWPAPI.CopySelection();
     theWPAPI.DeleteSelection();
-    if (!citation.m_formattedText.IsEmpty()) {
-        theWPAPI.ApplyStyle(WP_STYLE_CITATION);
-        InsertStyledText(citation.m_formattedText);
-        MovePastCitationStyle();
+    BOOL styled = FALSE;
+    try {
+        if (!citation.m_formattedText.IsEmpty()) {
+            theWPAPI.ApplyStyle(WP_STYLE_CITATION);
+            styled = TRUE;
+            InsertStyledText(citation.m_formattedText);
+            MovePastCitationStyle();
+        }
+        CCitation archived(citation);
+        WriteDataObject(WP_DATA_KIND_CITATION, archived);
+    } catch (CException*) {
+        // The data code is written last: without it the new style and its text go.
+        try {
+            if (styled)
+                DeleteUnfinishedCitation();
+            if (replacing)
+                theWPAPI.Paste();
+        } catch (CException* e) {
+            e->Delete();
+        }
+        throw;
     }
-    CCitation archived(citation);
-    WriteDataObject(WP_DATA_KIND_CITATION, archived);
+}
+
+void CWPDocument::DeleteUnfinishedCitation()
+{
+    theWPAPI.CollapseSelection();
+    theWPAPI.BeginFindCodes();
+    theWPAPI.ApplyStyle(WP_STYLE_CITATION);
+    theWPAPI.EndFindCodes();
+    theWPAPI.SetFindSelect();
+    theWPAPI.SetFindOption(FALSE);
+    if (!theWPAPI.FindPrevious())
+        return;
+    theWPAPI.GoToSelectionStart();
+    theWPAPI.CollapseSelection();
+    theWPAPI.SetFindText(kFindStyleEnd);
+    theWPAPI.SetFindExtend();
+    if (theWPAPI.FindNext())
+        theWPAPI.DeleteSelection();
 }
 
 void CWPDocument::MovePastCitationStyle()

@@ -42,6 +42,8 @@ public:
     void WriteCitation(const CCitation& citation);
     void ReplaceSelectionWithCitation(const CCitation& citation);
     void MovePastCitationStyle();
+    // Deletes the "[Citation]" style at or before the insertion point, with what it holds.
+    void DeleteUnfinishedCitation();
     BOOL SelectCitationText();
     BOOL FindText(const char* text, BOOL extend);
     BOOL SelectDataCode();

@@ -50,13 +50,11 @@ const CommandRow kCommands[wpcCount] = {
     {"Lorvane5.Help", 28, 43, 29, IDB_WP_HELP, &CmdHelp},
 };
 
-BOOL IsRegistered(int command) { return command == wpcPopup || kCommands[command].entry; }
-
-// The add-in's popup, top to bottom, in groups parted by separators.
-const int kMenuGroups[][5] = {
-    {wpcInsertCitation, wpcInsertMarked, wpcRecallLastSearch, wpcScanDocument, wpcGenerateBibliography},
-    {wpcPrevUnlinked, wpcNextUnlinked, wpcUnformatCitations, wpcRevertToOriginalText, -1},
-    {wpcHelp, -1, -1, -1, -1},
+// The add-in's popup, top to bottom; -1 a separator.
+const int kMenuItems[] = {
+    wpcInsertCitation, wpcInsertMarked, wpcRecallLastSearch, wpcScanDocument, wpcGenerateBibliography, -1,
+    wpcPrevUnlinked, wpcNextUnlinked, wpcUnformatCitations, wpcRevertToOriginalText, -1,
+    wpcHelp,
 };
 
 constexpr DWORD kStyleCommand = 6;
@@ -119,7 +117,7 @@ BOOL BindEither(HMODULE library, const char* plain, const char* decorated, F& sl
 
 void RunCommand(int command)
 {
-    if (command > wpcPopup && command < wpcCount && kCommands[command].entry)
+    if (command > wpcPopup && command < wpcCount)
         kCommands[command].entry();
 }
 
@@ -127,7 +125,7 @@ int CommandOfToken(uint16_t token)
 {
     // Id 0 is no temporary id: it only marks a command that was never registered.
     for (int command = wpcPopup + 1; command < wpcCount; ++command) {
-        if (IsRegistered(command) && g_commandIds[command] != 0 && g_commandIds[command] == token)
+        if (g_commandIds[command] != 0 && g_commandIds[command] == token)
             return command;
     }
     return -1;
@@ -143,18 +141,12 @@ void BuildMenu(const BYTE* block)
     const WPSharedCode& code = SharedCode();
     const DWORD popup = g_commandIds[wpcPopup];
     code.MenuCreatePopup(menu, popup, kPopupFlags);
-    // A separator stands only between two groups that show a command.
     DWORD position = 0;
-    for (const auto& group : kMenuGroups) {
-        bool separated = position == 0;
-        for (int command : group) {
-            if (command < 0 || !IsRegistered(command))
-                continue;
-            if (!separated)
-                code.MenuItemInsert(menu, popup, kMenuItemSeparator, position++, 0, 0, 0, 0);
-            separated = true;
+    for (int command : kMenuItems) {
+        if (command < 0)
+            code.MenuItemInsert(menu, popup, kMenuItemSeparator, position++, 0, 0, 0, 0);
+        else
             code.MenuItemInsert(menu, popup, kMenuItemCommand, position++, g_commandIds[command], 0, 0, 0);
-        }
     }
     code.MenuItemInsert(menu, kWpMainMenu, kMenuItemPopup, 0, popup, 0, 0, 0);
     code.MenuItemInsert(menu, kWpMainMenu, kMenuItemSeparator, 1, 0, 0, 0, 0);
@@ -189,8 +181,6 @@ DWORD OnToolbarReady()
     case '3': command = wpcGenerateBibliography; break;
     default: return 0;
     }
-    if (!kCommands[command].entry)
-        return 0;
     RunCommand(command);
     return 1;
 }
@@ -243,8 +233,6 @@ const WPSharedCode& SharedCode()
     return g_code;
 }
 
-BOOL IsSharedCodeBound() { return g_codeBound; }
-
 BOOL BindSharedCode(DWORD version)
 {
     g_codeBound = FALSE;
@@ -269,9 +257,13 @@ BOOL BindSharedCode(DWORD version)
     if (g_sharedLibrary)
         FreeLibrary(g_sharedLibrary);  // a second hand-shake keeps one reference
     g_sharedLibrary = shared;
+    // The string library stays loaded after TPHExit; a later hand-shake keeps one reference.
     HMODULE strings = shared;
+    HMODULE newStrings = stringName ? LoadLibraryA(stringName) : nullptr;
+    if (g_stringLibrary)
+        FreeLibrary(g_stringLibrary);
+    g_stringLibrary = newStrings;
     if (stringName) {
-        g_stringLibrary = LoadLibraryA(stringName);
         if (!g_stringLibrary)
             return FALSE;
         strings = g_stringLibrary;
@@ -333,6 +325,9 @@ uint16_t RegisterCommand(const char* name, ATOM atom, const char* menuText, cons
     HBITMAP bitmap = bitmapId ? LoadBitmapA(AddinModule(), MAKEINTRESOURCEA(bitmapId)) : nullptr;
     void* theta = code.ThetaCreate(wpName, 0, 0, converted[0], converted[1], converted[2], 0, 0,
                                    style, bitmap, 0, 0, 0, 0, 0);
+    // The command object keeps a copy of its bitmap.
+    if (bitmap)
+        DeleteObject(bitmap);
     if (!theta)
         return WP_TEMP_ID_FAILED;
     code.DynaThetaAdd(atom, theta);
@@ -376,9 +371,6 @@ DWORD WINAPI TPHCompatibility(DWORD callerAtom, DWORD version)
         }
         for (int command = 0; command < wpcCount; ++command) {
             const CommandRow& row = kCommands[command];
-            g_commandIds[command] = 0;
-            if (!IsRegistered(command))
-                continue;
             const CString menu = LoadResString(row.menuText);
             const CString shortText = LoadResString(row.shortText);
             const CString description = LoadResString(row.description);

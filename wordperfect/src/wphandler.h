@@ -42,7 +42,7 @@ enum WPCommand {
     wpcHelp,
     wpcCount
 };
-// The temporary id WordPerfect gave each command; 0 for a command this build does not register.
+// The temporary id WordPerfect gave each command; 0 outside a hand-shake that registered them.
 extern uint16_t g_commandIds[wpcCount];
 
 constexpr uint16_t WP_TEMP_ID_FAILED = 0xD408;
@@ -73,7 +73,6 @@ struct WPSharedCode {
 // The bound functions; throws the framework's not-supported exception when nothing is bound,
 // so that no caller ever reaches a null pointer.
 const WPSharedCode& SharedCode();
-BOOL IsSharedCodeBound();
 
 BOOL BindSharedCode(DWORD version);
 uint16_t RegisterCommand(const char* name, ATOM atom, const char* menuText, const char* shortText,

@@ -37,17 +37,26 @@ const Row kRows[CWPEnvironmentSaver::kSettingCount] = {
     {&CWPAPI::QuerySetting894, &SetFlag<&CWPAPI::SetSetting894>},
 };
 
-// Runs one restoring step; the first failure is kept to be reported once all steps have run.
+// Runs one restoring step, once more when it fails (a setting left off would outlast the
+// command); a lasting failure is kept to be reported once all steps have run.
 template <class Step>
 void Try(CException*& first, Step step)
 {
-    try {
-        step();
-    } catch (CException* e) {
-        if (first)
-            e->Delete();
-        else
-            first = e;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            step();
+            return;
+        } catch (CException* e) {
+            if (attempt == 0) {
+                e->Delete();
+                continue;
+            }
+            if (first)
+                e->Delete();
+            else
+                first = e;
+            return;
+        }
     }
 }
 
@@ -180,11 +189,12 @@ void CWPStyleEditScope::Close(BOOL save)
             }
             return;
         }
-        editorOpen = FALSE;
+        // Each flag goes only once its step is done, so that the destructor can finish it.
         theWPAPI.CloseStyleContents();
+        editorOpen = FALSE;
     }
     if (styleOpen) {
-        styleOpen = FALSE;
         theWPAPI.EndStyleEdit(save);
+        styleOpen = FALSE;
     }
 }

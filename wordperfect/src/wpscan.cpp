@@ -104,7 +104,7 @@ BOOL CWPScanOperation::GetDelimitedText(CString& text)
     if (theWPDocument.IsInCitation() || theWPDocument.IsInRefList())
         return FALSE;
     if (theWPAPI.GetSelectionLength() > kMaxDelimitedText) {
-        StepPastSelectionStart();
+        PassOverLongTexts();
         return FALSE;
     }
     switch (TakeDelimitedText(theWPAPI.GetSelectedText(), m_strLeftDelimiter.GetLength(),
@@ -118,6 +118,24 @@ BOOL CWPScanOperation::GetDelimitedText(CString& text)
         break;
     }
     return TRUE;
+}
+
+// Every left delimiter inside the selected text ends at the same right delimiter, and the
+// later it begins the shorter its text. Searching from that right delimiter backward, the
+// nearest one whose text is too long as well is the last to pass over; the walk goes on one
+// step after it, where a search to the right delimiter from each of them would have brought
+// it, without a search as far as the right delimiter from every one.
+void CWPScanOperation::PassOverLongTexts()
+{
+    theWPAPI.GoToSelectionEnd();
+    theWPAPI.CollapseSelection();
+    const CString wp = AnsiToWPString(m_strLeftDelimiter);
+    theWPAPI.SetFindText(WPChars(wp));
+    theWPAPI.SetFindExtend();
+    theWPAPI.SetFindOption(FALSE);
+    while (theWPAPI.FindPrevious() && theWPAPI.GetSelectionLength() <= kMaxDelimitedText) {
+    }
+    StepPastSelectionStart();
 }
 
 BOOL CWPScanOperation::ProcessDelimitedText(CString& text)

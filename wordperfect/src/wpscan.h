@@ -33,4 +33,7 @@ protected:
 
 private:
     BOOL WalkDelimitedTexts(BOOL wholeDocument);
+    // With a selected text too long to convert: passes over it and every later one that ends
+    // at the same right delimiter and is too long as well.
+    void PassOverLongTexts();
 };

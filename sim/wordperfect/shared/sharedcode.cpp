@@ -98,7 +98,8 @@ void* WINAPI WpidThetaCreate(const uint16_t* name, DWORD a1, DWORD a2, const uin
     CopyText(t.shortText, shortText);
     CopyText(t.description, description);
     t.style = style;
-    t.bitmap = bitmap;
+    t.given = bitmap;
+    t.bitmap = bitmap ? static_cast<HBITMAP>(CopyImage(bitmap, IMAGE_BITMAP, 0, 0, 0)) : nullptr;
     t.otherArgs = a1 | a2 | a6 | a7 | a10 | a11 | a12 | a13 | a14;
     t.destroyed = false;
     return &t;

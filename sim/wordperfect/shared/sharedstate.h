@@ -19,7 +19,8 @@ struct SharedTheta {
     uint16_t description[kSharedText];
     bool hasMenuText, hasShortText, hasDescription;
     DWORD style;
-    HBITMAP bitmap;
+    HBITMAP bitmap;  // WordPerfect's own copy of the bitmap it was given
+    HBITMAP given;   // the caller's, which the caller may free once the object is made
     DWORD otherArgs;  // the arguments that must be 0, or-ed together
     bool destroyed;
 };
