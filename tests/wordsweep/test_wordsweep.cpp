@@ -38,12 +38,11 @@ namespace {
 // by what goes wrong ("loss": the document check; "messages": more than one message). A run
 // whose every problem is listed for its command is counted, not failed; an entry that no run
 // shows any more fails the sweep, so that the set is emptied as the mends land.
-//  - a rewrite that fails takes the old citation (or the delimited or selected text) with it;
-//  - Revert inserts the original text before deleting the citation: a failed delete keeps both;
+//  - a rewrite that fails takes the old citation (or the selected text) with it;
 //  - the Select Matching Record dialog reports every action on a manager that has gone.
 const std::set<std::pair<std::string, std::string>> kExpectedFailures = {
-    {"Insert Citation", "loss"},     {"Scan Document", "loss"},     {"Generate Bibliography", "loss"},
-    {"Unformat Citations", "loss"},  {"Recover Citations", "loss"}, {"Revert to Original Text", "loss"},
+    {"Insert Citation", "loss"},
+    {"Generate Bibliography", "loss"},
     {"Recall Last Search", "messages"},
 };
 
@@ -59,7 +58,7 @@ constexpr char kFieldMark = '\x04';
 bool IsCitation(const std::string& token) { return !token.empty() && token[0] == kCitationMark; }
 
 // The end mark of the field that begins at `begin`, and its separator at its own level.
-long FieldEnd(const std::vector<simword::Char>& chars, long begin, long* sep)
+long FieldEnd(const simword::CharBuffer& chars, long begin, long* sep)
 {
     int depth = 0;
     *sep = -1;
@@ -74,7 +73,7 @@ long FieldEnd(const std::vector<simword::Char>& chars, long begin, long* sep)
     return long(chars.size()) - 1;
 }
 
-std::string TextOf(const std::vector<simword::Char>& chars, long from, long to)
+std::string TextOf(const simword::CharBuffer& chars, long from, long to)
 {
     std::string text;
     for (long i = from; i < to; ++i)
@@ -405,7 +404,7 @@ protected:
     };
 
     // One run of the command with a fault at call k; what went wrong, nothing when all held.
-    std::vector<std::string> RunOnce(void (*command)(), Fault fault, long k, const Tokens& before,
+    std::vector<std::string> RunOnce(void(__stdcall* command)(), Fault fault, long k, const Tokens& before,
                         const std::vector<Segment>& changes, Counts* counts, bool* lost)
     {
         Prepare();
@@ -474,7 +473,7 @@ protected:
     }
 
     // Arranges the document (the body runs once), then sweeps every call position.
-    void SweepCommand(const char* name, void (*command)(), const std::function<void()>& arrange)
+    void SweepCommand(const char* name, void(__stdcall* command)(), const std::function<void()>& arrange)
     {
         arrange();
         if (HasFatalFailure())
