@@ -220,7 +220,7 @@ BOOL CWordBibliographyGenerator::ScanStoryCitations(long length)
         try {
             // A citation passed over because Word failed would leave it out of the list, and
             // pass 2 would give every later citation the text of the one before it.
-            read = ReadCitationField(citation, &m_addinsAhead, TRUE);
+            read = ReadCitationField(citation, &m_addinsAhead);
         } catch (CMemoryException*) {
             throw;
         } catch (WDWordAPIException*) {

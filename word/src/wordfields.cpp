@@ -402,7 +402,7 @@ bool FindAddinField(long start, long end, CAddinFieldsAhead* ahead = nullptr)
 }
 }  // namespace
 
-BOOL ReadCitationField(CCitation& citation, CAddinFieldsAhead* ahead, BOOL wordErrorsPass)
+BOOL ReadCitationField(CCitation& citation, CAddinFieldsAhead* ahead)
 {
     long start = 0, end = 0;
     try {
@@ -444,7 +444,9 @@ BOOL ReadCitationField(CCitation& citation, CAddinFieldsAhead* ahead, BOOL wordE
         restore();
         return TRUE;
     } catch (WDWordAPIException* e) {
-        if (wordErrorsPass) {
+        // A field too long for its buffer is none of ours. Any other failure is the command's:
+        // read as "no citation" it would leave a citation out without a word.
+        if (e->m_nError != wdErrBufferTooSmall) {
             RestoreDropping([&] { theWordAPI.SetSelection(start, end); });
             throw;
         }

@@ -68,10 +68,9 @@ private:
     long m_start = 0;
 };
 
-// `ahead`, for a walk, spares the search for fields that hold no ADDIN field. A failed Word
-// call reads as FALSE, or, with `wordErrorsPass`, goes on to the caller (for a walk that must
-// meet every citation, as Generate Bibliography's two passes must).
-BOOL ReadCitationField(CCitation& citation, CAddinFieldsAhead* ahead = nullptr, BOOL wordErrorsPass = FALSE);
+// `ahead`, for a walk, spares the search for fields that hold no ADDIN field. A field too long
+// for its buffer reads as FALSE; any other failed Word call goes on to the caller.
+BOOL ReadCitationField(CCitation& citation, CAddinFieldsAhead* ahead = nullptr);
 CStyledText EscapeQuoteText(const CStyledText& text);
 // Whether the selected match lies inside a field; the selection is the match again after.
 BOOL IsMatchInsideField();
