@@ -4,7 +4,7 @@
 // records go in.
 #include "wp_commands_fixture.h"
 
-#include "wp_setup.h"
+#include "storedsetup.h"
 #include "wpres.h"
 
 #include <algorithm>

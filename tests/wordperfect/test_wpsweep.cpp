@@ -6,7 +6,7 @@
 #include "wp_commands_fixture.h"
 
 #include "citemgr.h"
-#include "wp_setup.h"
+#include "storedsetup.h"
 #include "scanrevertdlg.h"
 
 #include <afxarch.h>
@@ -28,20 +28,6 @@ const char kSheet[] = "Bibliography Setup";
 
 constexpr uint16_t kCitationTag = 0xEAF6;
 constexpr WORD kCitationKind = 0x8000;
-
-// The database path with the case of its letters varied by n: the same file under another
-// name each time, so that Recall Last Search finds the last search's database changed.
-std::string Spelling(std::string path, unsigned n)
-{
-    for (size_t i = path.size(); i-- > 0 && n != 0;) {
-        if (isalpha(static_cast<unsigned char>(path[i]))) {
-            if (n & 1)
-                path[i] = char(isupper(static_cast<unsigned char>(path[i])) ? tolower(path[i]) : toupper(path[i]));
-            n >>= 1;
-        }
-    }
-    return path;
-}
 
 // A citation as the document holds it.
 struct Held {

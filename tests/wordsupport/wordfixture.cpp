@@ -1,8 +1,12 @@
 #include "wordfixture.h"
 
 #include "winepath.h"
+// LQ5_WORD_LIBRARY_ONLY: the program links none of the add-in's objects; it has no add-in state
+// of its own to set or check, and reads citations with its own code.
+#ifndef LQ5_WORD_LIBRARY_ONLY
 #include "wordapi.h"
 #include "wordfields.h"
+#endif
 
 #include <cstring>
 
@@ -13,7 +17,9 @@ void WordTest::StartHost()
     lq5test::RegistryTest::SetUp();
     host.Start();
     host.Reset();
+#ifndef LQ5_WORD_LIBRARY_ONLY
     IsWordAfter7 = TRUE;
+#endif
 }
 
 void WordTest::StartManager()
@@ -32,7 +38,9 @@ void WordTest::TearDown()
     addin.Stop();
     for (const std::string& v : host.violations)
         ADD_FAILURE() << "host: " << v;
+#ifndef LQ5_WORD_LIBRARY_ONLY
     EXPECT_FALSE(WDWordAPIException::IsAlive());
+#endif
     m_manager.reset();
     lq5test::RegistryTest::TearDown();
 }
@@ -57,6 +65,7 @@ std::string DataFolder(const char* area)
     return lq5test::SourcePath(std::string("tests/") + area + "/data/");
 }
 
+#ifndef LQ5_WORD_LIBRARY_ONLY
 std::vector<std::string> CitationFieldData(const simword::Document& doc, int story)
 {
     std::vector<std::string> out;
@@ -91,6 +100,7 @@ std::vector<CCitation> ReadCitations(const simword::Document& doc, int story)
     }
     return out;
 }
+#endif
 
 void SelectShown(simword::Document& doc, int story, const std::string& text, int n)
 {

@@ -3,22 +3,13 @@
 // and a server that has gone, for the manager). Every run must end, show one message at most,
 // leave Word's settings as it found them, and lose nothing: each citation of the document is
 // there afterwards in its old form or in its finished new form, and so is the text around it.
+// The commands run in the built library, loaded once for each command's sweep and started by
+// their export names; the program arranges everything from outside, as a user's session would.
 #include "wordfixture.h"
 
-#include "identifydlg.h"
-#include "matchingrecord.h"
-#include "scanrevertdlg.h"
-#include "settings.h"
-#include "wordapi.h"
-#include "wordbib.h"
-#include "worddocvars.h"
-#include "wordentry.h"
-#include "wordfields.h"
-#include "wordinsert.h"
-#include "wordrecover.h"
-#include "wordscan.h"
-#include "wordunformat.h"
-#include "wordwalk.h"
+#include "storedsetup.h"
+
+#include <afxarch.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,6 +33,112 @@ namespace {
 const std::set<std::pair<std::string, std::string>> kExpectedFailures = {};
 
 constexpr short kWordError = simword::errBadArgument;
+// The library's controls that the user answers with: Revert All and Recover All of the
+// per-citation questions, and Scan Document's identifying-text choice.
+constexpr int kRevertAll = 20002, kRecoverAll = 3, kScanIdentifyingText = 1012;
+
+// ---- citations as the document stores them
+
+const char kAddinFieldWord[] = "ADDIN LORVANE";
+
+// A citation's archive as its field holds it: 0xFF, then each byte, control characters and the
+// backslash as \XX.
+std::string FieldData(const CCitation& citation)
+{
+    CMemFile file(1024);
+    {
+        CArchive ar(&file, CArchive::store);
+        const_cast<CCitation&>(citation).Serialize(ar);
+        ar.Close();
+    }
+    std::vector<BYTE> bytes(file.GetLength());
+    file.SeekToBegin();
+    file.Read(bytes.data(), UINT(bytes.size()));
+    std::string out(1, char(0xFF));
+    for (BYTE b : bytes) {
+        if (b < 0x20 || b == '\\') {
+            static const char digits[] = "0123456789ABCDEF";
+            out += '\\';
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        } else {
+            out += char(b);
+        }
+    }
+    return out;
+}
+
+// FALSE for data that is not a whole citation.
+bool Decodes(const std::string& data)
+{
+    if (data.empty() || BYTE(data[0]) != 0xFF)
+        return false;
+    auto digit = [](char ch) { return ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1; };
+    std::vector<BYTE> bytes;
+    for (size_t i = 1; i < data.size(); ++i) {
+        if (data[i] != '\\') {
+            bytes.push_back(BYTE(data[i]));
+            continue;
+        }
+        if (i + 2 >= data.size() || digit(data[i + 1]) < 0 || digit(data[i + 2]) < 0)
+            return false;
+        bytes.push_back(BYTE(digit(data[i + 1]) << 4 | digit(data[i + 2])));
+        i += 2;
+    }
+    try {
+        CMemFile file(bytes.data(), UINT(bytes.size()));
+        CArchive ar(&file, CArchive::load);
+        CCitation citation;
+        citation.Serialize(ar);
+        ar.Close();
+        return file.GetPosition() == file.GetLength();
+    } catch (CException* e) {
+        e->Delete();
+        return false;
+    }
+}
+
+// The citation's field pair in place of [from, to) of a story: a QUOTE field that quotes the
+// shown text, holding the add-in's field (its end mark hidden) with the data; Word computes
+// the result.
+void WriteCitation(simword::Document& doc, int story, long from, long to, const CCitation& citation)
+{
+    std::vector<simword::Char> chars;
+    auto mark = [&](simword::CharKind kind, bool hidden = false) {
+        simword::Char c;
+        c.kind = kind;
+        c.ch = kind == simword::kFieldBegin ? simword::kBeginChar : simword::kEndChar;
+        c.fmt = doc.insertFormat;
+        c.fmt.hidden = hidden;
+        chars.push_back(c);
+    };
+    auto text = [&](const std::string& t) {
+        for (char ch : t) {
+            simword::Char c;
+            c.ch = ch;
+            c.fmt = doc.insertFormat;
+            chars.push_back(c);
+        }
+    };
+    std::string shown;
+    for (char ch : std::string(citation.m_formattedText.GetText().c_str())) {
+        if (ch == '\\' || ch == '"' || ch == '\x93' || ch == '\x94')
+            shown += '\\';
+        shown += ch;
+    }
+    mark(simword::kFieldBegin);
+    text(" QUOTE \"" + shown + "\" ");
+    mark(simword::kFieldBegin);
+    text(std::string(" ") + kAddinFieldWord + " " + FieldData(citation) + " ");
+    mark(simword::kFieldEnd, true);
+    mark(simword::kFieldEnd);
+    doc.Replace(story, from, to, chars);
+    const int current = doc.current;
+    doc.current = story;
+    doc.Select(from, from + long(chars.size()));
+    doc.UpdateFields();
+    doc.current = current;
+}
 
 // ---- an independent reading of the document
 
@@ -84,7 +181,7 @@ Tokens Read(const simword::Document& doc, int story)
 {
     Tokens out{"\x05story " + std::to_string(story)};
     const auto& chars = doc.stories[story].chars;
-    const std::string addin = std::string(" ") + g_strAddinFieldText.c_str() + " ";
+    const std::string addin = std::string(" ") + kAddinFieldWord + " ";
     for (long i = 0; i < long(chars.size()); ++i) {
         if (chars[size_t(i)].kind != simword::kFieldBegin) {
             out.push_back(std::string(1, chars[size_t(i)].ch));
@@ -108,15 +205,9 @@ Tokens Read(const simword::Document& doc, int story)
                 j = innerEnd;
             }
         if (nested) {
-            CCitation citation;
-            bool readable = true;
-            try {
-                FieldTextToObject(data.c_str(), citation);
-            } catch (CException* e) {
-                e->Delete();
-                readable = false;
-            }
-            out.push_back((readable ? kCitationMark : kBrokenMark) + shown + "\x02" + data);
+            if (!data.empty() && data.back() == ' ')
+                data.pop_back();
+            out.push_back((Decodes(data) ? kCitationMark : kBrokenMark) + shown + "\x02" + data);
         } else {
             out.push_back(kFieldMark + TextOf(chars, i + 1, codeEnd) + "|" + shown);
         }
@@ -285,14 +376,12 @@ int OpenDialogs()
 bool StillUp(DialogHandle d) { return d.IsOpen() && IsWindowVisible(d.hwnd()); }
 
 enum class Fault { None, Word, Manager, Disconnected };
-using Command = void(__stdcall*)();
 
 class Sweep : public wordtest::WordTest {
 protected:
     void SetUp() override
     {
         WordTest::SetUp();
-        theDefaultCitationFormat.Set(0);
         AnswerAsAUserWould();
     }
 
@@ -319,15 +408,15 @@ protected:
             });
         driver.OnDialog(21005, ok);  // Unformat Citations
         driver.OnDialog(21012, ok);  // Revert to Original Text
-        driver.OnDialog(21011, [](DialogHandle d) { d.Click(IDREVERT_ALL); });
+        driver.OnDialog(21011, [](DialogHandle d) { d.Click(kRevertAll); });
         driver.OnDialog(21014, [ok](DialogHandle d) {  // Scan Document
-            d.Check(IDC_SCAN_IDENTIFYING_TEXT);
+            d.Check(kScanIdentifyingText);
             ok(d);
         });
         driver.OnDialog(21013, [](DialogHandle d) { d.Click(IDIGNORE); });  // no matching records
         // A search that fails keeps the dialog open; the user then stops.
         driver.OnDialog(21008, [](DialogHandle d) {
-            d.Click(IDRECOVER_ALL);
+            d.Click(kRecoverAll);
             if (StillUp(d))
                 d.Cancel();
         });
@@ -344,17 +433,14 @@ protected:
     // Writes a citation of a Computing record in place of the first `marker` of a story.
     void Cite(int story, const std::string& marker, long id, const char* shown, const char* temporary)
     {
-        doc().fieldCodesShown = true;
-        doc().current = story;
         std::string raw;
-        for (const simword::Char& c : doc().Cur().chars)
+        for (const simword::Char& c : doc().stories[story].chars)
             raw += c.ch;
         const size_t at = raw.find(marker);
         ASSERT_NE(at, std::string::npos) << marker;
-        doc().Select(long(at), long(at + marker.size()));
-        WriteCitationFields(CCitation(CStyledText(shown), CRecordKey(id, Database("Computing.lqd").c_str()),
-                                      CStyledText(temporary)));
-        doc().fieldCodesShown = false;
+        WriteCitation(doc(), story, long(at), long(at + marker.size()),
+                      CCitation(CStyledText(shown), CRecordKey(id, Database("Computing.lqd").c_str()),
+                                CStyledText(temporary)));
         doc().current = simword::kMain;
         doc().Select(0, 0);
     }
@@ -389,7 +475,8 @@ protected:
     {
         host.Reset();
         host.doc = m_document;
-        theLastSearch.SetLastSearch("", "", CMatchingRecordList());
+        if (m_eachRun)
+            m_eachRun();
         ResetManager();
         driver.ClearShown();
     }
@@ -400,7 +487,7 @@ protected:
     };
 
     // One run of the command with a fault at call k; what went wrong, nothing when all held.
-    std::vector<std::string> RunOnce(Command command, Fault fault, long k, const Tokens& before,
+    std::vector<std::string> RunOnce(const char* command, Fault fault, long k, const Tokens& before,
                         const std::vector<Segment>& changes, Counts* counts, bool* lost)
     {
         Prepare();
@@ -417,7 +504,7 @@ protected:
             host.Inject(simword::Host::kAnyCall, int(k), kWordError);
         else if (fault != Fault::None)
             m_manager->FailCall(k, fault == Fault::Manager ? "efail" : "disconnected");
-        command();
+        Run(command);
         host.onCall = nullptr;
         // LQ5_SWEEP_TRACE=W26 (or M3, D3) prints the Word calls of that run.
         if (const char* trace = getenv("LQ5_SWEEP_TRACE"))
@@ -448,8 +535,6 @@ protected:
         const std::string changed = Differences(settings, SettingsOf(host), failed);
         if (!changed.empty())
             problem("Word's settings changed: " + changed);
-        if (WDWordAPIException::IsAlive())
-            problem("a Word error is still alive");
         if (OpenDialogs() != 0)
             problem("a dialog is left open");
         if (!IsWindowEnabled(host.mainWindow))
@@ -472,7 +557,7 @@ protected:
     }
 
     // Arranges the document (the body runs once), then sweeps every call position.
-    void SweepCommand(const char* name, Command command, const std::function<void()>& arrange)
+    void SweepCommand(const char* name, const char* command, const std::function<void()>& arrange)
     {
         arrange();
         if (HasFatalFailure())
@@ -547,12 +632,14 @@ protected:
 
     simword::Document m_document;
     std::string m_marked;
+    std::function<void()> m_eachRun;  // what the registry holds at the start of each run
+    unsigned m_run = 0;
     Counts m_counts;
 };
 
 TEST_F(Sweep, InsertCitation)
 {
-    SweepCommand("Insert Citation", LQ5InsertCitation, [&] {
+    SweepCommand("Insert Citation", "LQ5InsertCitation", [&] {
         Formatted();
         wordtest::SelectShown(doc(), simword::kMain, "Codd");
     });
@@ -560,8 +647,15 @@ TEST_F(Sweep, InsertCitation)
 
 TEST_F(Sweep, RecallLastSearch)
 {
-    theRecentSearches.Add("Thompson");
-    SweepCommand("Recall Last Search", LQ5RecallLastSearch, [&] {
+    // The newest recent search as a session before left it; the last search of this session
+    // was in another database (the same file spelled another way) each time, so that every
+    // run searches anew.
+    lq5test::SetRegString("Quillset\\Recent Searches", "01", "Thompson");
+    RestartAddin();
+    m_eachRun = [this] {
+        lq5test::SetRegString("Quillset", "Default Database", Spelling(Database("Computing.lqd"), ++m_run).c_str());
+    };
+    SweepCommand("Recall Last Search", "LQ5RecallLastSearch", [&] {
         Formatted();
         Place("asked;");
     });
@@ -570,7 +664,7 @@ TEST_F(Sweep, RecallLastSearch)
 TEST_F(Sweep, InsertMarkedReferences)
 {
     m_marked = "Computing.lqd#4;Computing.lqd#9";
-    SweepCommand("Insert Marked References", LQ5InsertMarkedReferences, [&] {
+    SweepCommand("Insert Marked References", "LQ5InsertMarkedReferences", [&] {
         Formatted();
         Place("measured.");
     });
@@ -578,18 +672,16 @@ TEST_F(Sweep, InsertMarkedReferences)
 
 TEST_F(Sweep, ScanDocument)
 {
-    SweepCommand("Scan Document", LQ5ScanDocument, [&] { Formatted(); });
+    SweepCommand("Scan Document", "LQ5ScanDocument", [&] { Formatted(); });
 }
 
 TEST_F(Sweep, GenerateBibliography)
 {
-    SweepCommand("Generate Bibliography", LQ5GenerateBibliography, [&] {
+    SweepCommand("Generate Bibliography", "LQ5GenerateBibliography", [&] {
         Formatted();
-        CBibliographySetup setup;
-        setup.m_outputStylePath = m_manager->Style("Author-Date.lqs").c_str();
-        WriteBibliographySetup(setup);
+        StoreBibliographySetup(m_manager->Style("Author-Date.lqs"));
         // A list from an earlier run, then a citation added since.
-        LQ5GenerateBibliography();
+        Run("LQ5GenerateBibliography");
         driver.ClearShown();
         doc().current = simword::kFootnotes;
         doc().Select(doc().Cur().Length(), doc().Cur().Length());
@@ -600,17 +692,17 @@ TEST_F(Sweep, GenerateBibliography)
 
 TEST_F(Sweep, UnformatCitations)
 {
-    SweepCommand("Unformat Citations", LQ5UnformatCitations, [&] { Formatted(); });
+    SweepCommand("Unformat Citations", "LQ5UnformatCitations", [&] { Formatted(); });
 }
 
 TEST_F(Sweep, RevertToOriginalText)
 {
-    SweepCommand("Revert to Original Text", LQ5RevertToOriginalText, [&] { Formatted(); });
+    SweepCommand("Revert to Original Text", "LQ5RevertToOriginalText", [&] { Formatted(); });
 }
 
 TEST_F(Sweep, RecoverCitations)
 {
-    SweepCommand("Recover Citations", LQ5RecoverCitations, [&] {
+    SweepCommand("Recover Citations", "LQ5RecoverCitations", [&] {
         doc().SetText(simword::kMain, "Turing @1 asked; Knuth {QUOTE \"(Knuth 1968)\"|(Knuth 1968)} counted.\n");
         doc().SetText(simword::kFootnotes, "See {QUOTE \"(Codd 1970)\"|(Codd 1970)} and @3.");
         Cite(simword::kMain, "@1", 2, "(Turing 1950)", "Turing, 1950 #2");
@@ -620,7 +712,7 @@ TEST_F(Sweep, RecoverCitations)
 
 TEST_F(Sweep, FindPreviousUnlinked)
 {
-    SweepCommand("Find Previous Unlinked", LQ5FindPreviousUnlinkedCitation, [&] {
+    SweepCommand("Find Previous Unlinked", "LQ5FindPreviousUnlinkedCitation", [&] {
         Formatted();
         doc().Select(doc().Cur().Length() - 1, doc().Cur().Length() - 1);
     });
@@ -628,7 +720,7 @@ TEST_F(Sweep, FindPreviousUnlinked)
 
 TEST_F(Sweep, FindNextUnlinked)
 {
-    SweepCommand("Find Next Unlinked", LQ5FindNextUnlinkedCitation, [&] { Formatted(); });
+    SweepCommand("Find Next Unlinked", "LQ5FindNextUnlinkedCitation", [&] { Formatted(); });
 }
 
 }  // namespace
