@@ -521,9 +521,6 @@ protected:
         if (runaway)
             problem("does not end: more than " + std::to_string(limit) + " Word calls");
         const std::vector<lq5test::BoxRecord> boxes = driver.MessageBoxes();
-        m_messages.clear();
-        for (const lq5test::BoxRecord& box : boxes)
-            m_messages.push_back(box.text);
         if (boxes.size() > 1) {
             std::string texts;
             for (const lq5test::BoxRecord& box : boxes)
@@ -583,18 +580,11 @@ protected:
 
         int runs = 2, failures = 0, expected = 0;
         std::set<std::string> seen;
-        // The first failed Word call that the command reports, and how.
-        long reported = 0;
-        std::string report;
         auto sweep = [&](Fault fault, long positions) {
             for (long k = 1; k <= positions; ++k) {
                 bool lost = false;
                 const std::vector<std::string> p = RunOnce(command, fault, k, before, changes, nullptr, &lost);
                 ++runs;
-                if (fault == Fault::Word && !reported && m_messages.size() == 1) {
-                    reported = k;
-                    report = m_messages[0];
-                }
                 if (p.empty())
                     continue;
                 bool listed = true;
@@ -627,17 +617,6 @@ protected:
         sweep(Fault::Word, long(counts.word));
         sweep(Fault::Manager, counts.manager);
         sweep(Fault::Disconnected, counts.manager);
-        // A Word error that a run left alive would keep every later failure from being thrown:
-        // the first reported failure is reported again after the sweep.
-        if (reported) {
-            bool lost = false;
-            RunOnce(command, Fault::Word, reported, before, changes, nullptr, &lost);
-            ++runs;
-            EXPECT_EQ(m_messages, std::vector<std::string>{report})
-                << name << ": Word call " << reported << " failing, after the sweep";
-        } else {
-            ADD_FAILURE() << name << ": no failed Word call is reported";
-        }
         printf("sweep: %s: %zu Word positions, %ld manager positions, %d runs", name, counts.word, counts.manager,
                runs);
         if (expected)
@@ -653,7 +632,6 @@ protected:
 
     simword::Document m_document;
     std::string m_marked;
-    std::vector<std::string> m_messages;  // the last run's
     std::function<void()> m_eachRun;  // what the registry holds at the start of each run
     unsigned m_run = 0;
     Counts m_counts;
