@@ -232,3 +232,5 @@ const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUS
 const MSG* AfxGetCurrentMessage();
 // Frees the calling thread's window state (handle maps, hooks); a library's unload calls it.
 void AfxTermThreadState();
+// The thread's property sheet that is being created (null between creations).
+void*& AfxThreadSheetInit();
