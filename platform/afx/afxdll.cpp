@@ -132,6 +132,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved)
         }
         break;
     case DLL_PROCESS_DETACH:
+        if (reserved)
+            AfxSetProcessEnding();
         if (app)
             EndApp(app);
         AfxTermThreadState();

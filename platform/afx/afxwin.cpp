@@ -101,6 +101,13 @@ void AfxTermThreadState()
 
 void*& AfxThreadSheetInit() { return State().sheetInit; }
 
+namespace {
+BOOL g_processEnding = FALSE;
+}  // namespace
+
+BOOL AfxProcessEnding() { return g_processEnding; }
+void AfxSetProcessEnding() { g_processEnding = TRUE; }
+
 // --- handle map ---
 
 CWnd* CWnd::FromHandlePermanent(HWND hwnd)

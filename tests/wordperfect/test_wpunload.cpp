@@ -55,6 +55,11 @@ TEST_F(Unload, EveryUnloadTakesAwayWhatTheLoadMade)
     }
     lq5test::ExpectNoGrowth(early, lq5test::MeasureFootprint(), kCycles - kWarmUp);
     EXPECT_TRUE(lq5test::AltDigitReachesAWindow()) << "a keyboard hook is left";
+    // WordPerfect 8 has no string library: once WordPerfect lets go of version 10's shared
+    // code, nothing of the add-in holds it.
+    host.Start(8);
+    EXPECT_EQ(GetModuleHandleA("pfit100.dll"), nullptr) << "the shared-code library is held";
+    EXPECT_EQ(GetModuleHandleA("wstr10.dll"), nullptr) << "the string library is held";
 }
 
 }  // namespace
