@@ -10,6 +10,11 @@
 
 namespace lq5test {
 
+// Load-and-unload cycles of a test, and those after which the host's own one-time state is
+// made and the footprint is first measured.
+constexpr int kUnloadCycles = 200;
+constexpr int kUnloadWarmUp = 10;
+
 // The lowest free thread-local slot: a library that takes a slot at each load and keeps it
 // drives this up until the process has none.
 inline DWORD LowestFreeTlsSlot()

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kCycles = 200;
-constexpr int kWarmUp = 10;
+using lq5test::kUnloadCycles;
+using lq5test::kUnloadWarmUp;
 
 class Unload : public WordTest {
 protected:
@@ -22,7 +22,7 @@ TEST_F(Unload, EveryUnloadTakesAwayWhatTheLoadMade)
 {
     lq5test::DeleteRegSection("Quillset");
     lq5test::UnloadFootprint early;
-    for (int cycle = 0; cycle < kCycles; ++cycle) {
+    for (int cycle = 0; cycle < kUnloadCycles; ++cycle) {
         SCOPED_TRACE(cycle);
         wordtest::AddinSession session;
         session.Start(3);
@@ -37,10 +37,10 @@ TEST_F(Unload, EveryUnloadTakesAwayWhatTheLoadMade)
         lq5test::ExpectNoClassOf(module, {UG_WINDOW_CLASS, "paige"});
         host.registrations.clear();
         host.log.clear();
-        if (cycle + 1 == kWarmUp)
+        if (cycle + 1 == kUnloadWarmUp)
             early = lq5test::MeasureFootprint();
     }
-    lq5test::ExpectNoGrowth(early, lq5test::MeasureFootprint(), kCycles - kWarmUp);
+    lq5test::ExpectNoGrowth(early, lq5test::MeasureFootprint(), kUnloadCycles - kUnloadWarmUp);
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kCycles = 200;
-constexpr int kWarmUp = 10;
+using lq5test::kUnloadCycles;
+using lq5test::kUnloadWarmUp;
 
 class Unload : public WPTest {
 protected:
@@ -24,7 +24,7 @@ TEST_F(Unload, EveryUnloadTakesAwayWhatTheLoadMade)
     lq5test::DeleteRegSection("Quillset");
     const std::string path = WinePath(LQ5WP32_PATH);
     lq5test::UnloadFootprint early;
-    for (int cycle = 0; cycle < kCycles; ++cycle) {
+    for (int cycle = 0; cycle < kUnloadCycles; ++cycle) {
         SCOPED_TRACE(cycle);
         HMODULE module = LoadLibraryA(path.c_str());
         ASSERT_NE(module, nullptr) << "LoadLibrary: error " << GetLastError();
@@ -50,10 +50,10 @@ TEST_F(Unload, EveryUnloadTakesAwayWhatTheLoadMade)
         ASSERT_EQ(GetModuleHandleA("Lq5wp32.dll"), nullptr) << "the library is still loaded";
         EXPECT_EQ(GlobalFindAtomA(atomName), 0) << "the atom " << atomName << " is left";
         lq5test::ExpectNoClassOf(module, {UG_WINDOW_CLASS, "paige"});
-        if (cycle + 1 == kWarmUp)
+        if (cycle + 1 == kUnloadWarmUp)
             early = lq5test::MeasureFootprint();
     }
-    lq5test::ExpectNoGrowth(early, lq5test::MeasureFootprint(), kCycles - kWarmUp);
+    lq5test::ExpectNoGrowth(early, lq5test::MeasureFootprint(), kUnloadCycles - kUnloadWarmUp);
     EXPECT_TRUE(lq5test::AltDigitReachesAWindow()) << "a keyboard hook is left";
     // WordPerfect 8 has no string library: once WordPerfect lets go of version 10's shared
     // code, nothing of the add-in holds it.
