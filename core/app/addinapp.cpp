@@ -63,6 +63,8 @@ int CAddinApp::ExitInstance()
 {
     ShutdownStyledTextControl();
     WriteRecentDatabases();
+    // The grid's class goes with the library: a class left behind names a freed module.
+    UGUnregisterWindowClass(m_hInstance);
     return CWinApp::ExitInstance();
 }
 

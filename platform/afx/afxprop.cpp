@@ -9,7 +9,7 @@ namespace {
 
 // The sheet whose window the callback is about to announce (sheets run one at a time per
 // thread, nested ones included, since each is modal).
-thread_local CPropertySheet* t_sheetInit = nullptr;
+CPropertySheet*& SheetInit() { return reinterpret_cast<CPropertySheet*&>(AfxThreadSheetInit()); }
 
 HWND TopLevel(HWND hwnd)
 {
@@ -151,9 +151,9 @@ BOOL CPropertySheet::SetActivePage(int index)
 
 int CALLBACK AfxPropSheetCallback(HWND hwnd, UINT msg, LPARAM)
 {
-    if (msg == PSCB_INITIALIZED && t_sheetInit && !t_sheetInit->m_hWnd) {
-        t_sheetInit->Attach(hwnd);
-        t_sheetInit = nullptr;
+    if (msg == PSCB_INITIALIZED && SheetInit() && !SheetInit()->m_hWnd) {
+        SheetInit()->Attach(hwnd);
+        SheetInit() = nullptr;
     }
     return 0;
 }
@@ -185,10 +185,10 @@ INT_PTR CPropertySheet::DoModal()
     m_psh.dwFlags &= ~DWORD(PSH_MODELESS);
 
     m_bApplied = false;
-    CPropertySheet* outer = t_sheetInit;
-    t_sheetInit = this;
+    CPropertySheet* outer = SheetInit();
+    SheetInit() = this;
     const INT_PTR result = ::PropertySheetA(&m_psh);
-    t_sheetInit = outer;
+    SheetInit() = outer;
     if (m_hWnd)
         Detach();
     for (CPropertyPage* page : m_pages)

@@ -14,6 +14,8 @@ struct ThreadState {
     CWnd* wndInit = nullptr;                     // the window CreateEx is making
     HHOOK createHook = nullptr;
     MSG current{};                               // the message of the innermost AfxWndProc
+    char className[64] = {};                     // the last name AfxRegisterWndClass made
+    void* sheetInit = nullptr;                   // the property sheet being created
 
     ~ThreadState()
     {
@@ -24,15 +26,24 @@ struct ThreadState {
     }
 };
 
-// Held by pointer: a thread_local object with a destructor makes the C++ runtime keep the
-// library loaded until the thread ends, so that an add-in could never be unloaded.
-thread_local ThreadState* t_state = nullptr;
+// A slot of the system's own, freed at unload. The compiler's thread_local takes a slot and
+// thread bookkeeping at each load that no unload gives back (and one with a destructor keeps
+// the library loaded), so that a host that loads and unloads an add-in runs out of them.
+DWORD g_stateSlot = TLS_OUT_OF_INDEXES;
 
 ThreadState& State()
 {
-    if (!t_state)
-        t_state = new ThreadState;
-    return *t_state;
+    if (g_stateSlot == TLS_OUT_OF_INDEXES) {
+        g_stateSlot = TlsAlloc();
+        if (g_stateSlot == TLS_OUT_OF_INDEXES)
+            throw std::bad_alloc();
+    }
+    auto* state = static_cast<ThreadState*>(TlsGetValue(g_stateSlot));
+    if (!state) {
+        state = new ThreadState;
+        TlsSetValue(g_stateSlot, state);
+    }
+    return *state;
 }
 
 HINSTANCE CodeModule()
@@ -81,9 +92,21 @@ LRESULT CALLBACK CreateHookProc(int code, WPARAM wp, LPARAM lp)
 
 void AfxTermThreadState()
 {
-    delete t_state;
-    t_state = nullptr;
+    if (g_stateSlot == TLS_OUT_OF_INDEXES)
+        return;
+    delete static_cast<ThreadState*>(TlsGetValue(g_stateSlot));
+    TlsFree(g_stateSlot);
+    g_stateSlot = TLS_OUT_OF_INDEXES;
 }
+
+void*& AfxThreadSheetInit() { return State().sheetInit; }
+
+namespace {
+BOOL g_processEnding = FALSE;
+}  // namespace
+
+BOOL AfxProcessEnding() { return g_processEnding; }
+void AfxSetProcessEnding() { g_processEnding = TRUE; }
 
 // --- handle map ---
 
@@ -182,8 +205,8 @@ CWnd::~CWnd()
 
 const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon)
 {
-    thread_local char name[64];
-    snprintf(name, sizeof name, "Lq5Afx:%x:%p:%p:%p", classStyle, static_cast<void*>(cursor),
+    char* name = State().className;
+    snprintf(name, sizeof State().className, "Lq5Afx:%x:%p:%p:%p", classStyle, static_cast<void*>(cursor),
              static_cast<void*>(background), static_cast<void*>(icon));
     HINSTANCE module = CodeModule();
     WNDCLASSA wc{};

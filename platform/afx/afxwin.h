@@ -232,3 +232,9 @@ const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUS
 const MSG* AfxGetCurrentMessage();
 // Frees the calling thread's window state (handle maps, hooks); a library's unload calls it.
 void AfxTermThreadState();
+// TRUE while the process ends (a library's detach at exit), when other libraries may be gone
+// already and none should be freed; set by the library's entry point.
+BOOL AfxProcessEnding();
+void AfxSetProcessEnding();
+// The thread's property sheet that is being created (null between creations).
+void*& AfxThreadSheetInit();

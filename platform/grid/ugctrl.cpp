@@ -36,6 +36,11 @@ void VLine(HDC dc, int x, int y0, int y1, COLORREF color)
 }
 }  // namespace
 
+namespace {
+// The module that registered the class here, which unregisters it when it unloads.
+HINSTANCE g_classOwner = nullptr;
+}  // namespace
+
 BOOL UGRegisterWindowClass(HINSTANCE module)
 {
     WNDCLASSA existing;
@@ -47,7 +52,19 @@ BOOL UGRegisterWindowClass(HINSTANCE module)
     wc.hInstance = module;
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.lpszClassName = UG_WINDOW_CLASS;
-    return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    if (RegisterClassA(&wc)) {
+        g_classOwner = module;
+        return TRUE;
+    }
+    return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+void UGUnregisterWindowClass(HINSTANCE module)
+{
+    if (!module || g_classOwner != module)
+        return;
+    UnregisterClassA(UG_WINDOW_CLASS, module);
+    g_classOwner = nullptr;
 }
 
 // ---- cell types ------------------------------------------------------------------------------

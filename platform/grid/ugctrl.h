@@ -18,6 +18,8 @@
 
 // Registers the grid's window class for the process; a class already registered counts as success.
 BOOL UGRegisterWindowClass(HINSTANCE module);
+// Unregisters the class when `module` registered it (a library being unloaded).
+void UGUnregisterWindowClass(HINSTANCE module);
 
 // Results of the grid's operations and of data-source queries.
 enum : int { UG_SUCCESS = 0, UG_ERROR = 1, UG_NA = -1 };

@@ -27,6 +27,16 @@ HMODULE g_stringLibrary = nullptr;
 WPSharedCode g_code = {};
 BOOL g_codeBound = FALSE;
 
+// The add-in's reference to the string library goes with the add-in, not outliving each load.
+struct StringLibraryRelease {
+    ~StringLibraryRelease()
+    {
+        if (g_stringLibrary && !AfxProcessEnding())
+            FreeLibrary(g_stringLibrary);
+        g_stringLibrary = nullptr;
+    }
+} g_stringLibraryRelease;
+
 struct CommandRow {
     const char* name;
     UINT menuText, shortText, description, bitmap;
@@ -257,7 +267,8 @@ BOOL BindSharedCode(DWORD version)
     if (g_sharedLibrary)
         FreeLibrary(g_sharedLibrary);  // a second hand-shake keeps one reference
     g_sharedLibrary = shared;
-    // The string library stays loaded after TPHExit; a later hand-shake keeps one reference.
+    // The string library stays loaded after TPHExit, until the add-in unloads; a later
+    // hand-shake keeps one reference.
     HMODULE strings = shared;
     HMODULE newStrings = stringName ? LoadLibraryA(stringName) : nullptr;
     if (g_stringLibrary)

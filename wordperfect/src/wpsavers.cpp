@@ -69,18 +69,19 @@ void ReportRestoreFailure(CException* e)
     e->Delete();
 }
 
-// The scope whose OpenEditor is waiting for WordPerfect's editor window on this thread.
-thread_local CWPStyleEditScope* t_awaitingEditor = nullptr;
-thread_local HHOOK t_editorHook = nullptr;
+// The scope whose OpenEditor is waiting for WordPerfect's editor window (on WordPerfect's one
+// user-interface thread).
+CWPStyleEditScope* g_awaitingEditor = nullptr;
+HHOOK g_editorHook = nullptr;
 
 LRESULT CALLBACK EditorCreateHook(int code, WPARAM wp, LPARAM lp)
 {
-    if (code == HCBT_CREATEWND && t_awaitingEditor) {
-        CWPStyleEditScope* scope = t_awaitingEditor;
-        t_awaitingEditor = nullptr;
+    if (code == HCBT_CREATEWND && g_awaitingEditor) {
+        CWPStyleEditScope* scope = g_awaitingEditor;
+        g_awaitingEditor = nullptr;
         scope->editorWnd.SubclassWindow(reinterpret_cast<HWND>(wp));
     }
-    return CallNextHookEx(t_editorHook, code, wp, lp);
+    return CallNextHookEx(g_editorHook, code, wp, lp);
 }
 }  // namespace
 
@@ -148,14 +149,14 @@ void CWPStyleEditScope::Open(const char* styleName)
 
 void CWPStyleEditScope::OpenEditor()
 {
-    t_awaitingEditor = this;
-    HHOOK outer = t_editorHook;
-    t_editorHook = SetWindowsHookExA(WH_CBT, &EditorCreateHook, nullptr, GetCurrentThreadId());
+    g_awaitingEditor = this;
+    HHOOK outer = g_editorHook;
+    g_editorHook = SetWindowsHookExA(WH_CBT, &EditorCreateHook, nullptr, GetCurrentThreadId());
     auto unhook = [&] {
-        if (t_editorHook)
-            UnhookWindowsHookEx(t_editorHook);
-        t_editorHook = outer;
-        t_awaitingEditor = nullptr;
+        if (g_editorHook)
+            UnhookWindowsHookEx(g_editorHook);
+        g_editorHook = outer;
+        g_awaitingEditor = nullptr;
     };
     try {
         theWPAPI.OpenStyleContents(0);
