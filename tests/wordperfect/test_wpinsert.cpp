@@ -140,6 +140,7 @@ TEST_F(InsertCitation, ADatabaseChosenInTheDialogBecomesTheDocumentsDefault)
 {
     const std::string computing = Database("Computing.lqd");
     SetRegString("Application Settings\\Recent Databases", "file1", computing.c_str());
+    RestartLibrary();  // the recent databases are read when the library loads
     doc().Load("ab");
     Select(1, 1);
     DialogDriver driver;

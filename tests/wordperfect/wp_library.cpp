@@ -140,6 +140,19 @@ void LibraryWPTest::BecomeVersion(int version)
     Mark();
 }
 
+void LibraryWPTest::RestartLibrary()
+{
+    host.Disconnect();
+    FreeLibrary(g_library);
+    g_library = nullptr;
+    ASSERT_NE(Library(), nullptr) << "LoadLibrary failed";
+    AfxSetResourceHandle(Library());
+    m_handler = simwp::Handler::FromModule(Library());
+    ASSERT_TRUE(m_handler.Complete());
+    ASSERT_EQ(host.Connect(m_handler), 1u);
+    Mark();
+}
+
 DWORD LibraryWPTest::Run(const char* commandName)
 {
     const uint16_t id = Id(commandName);

@@ -31,6 +31,9 @@ protected:
 
     // WordPerfect `version` instead, with the same document: TPHExit, and the hand-shake again.
     void BecomeVersion(int version);
+    // WordPerfect started again: TPHExit, the library unloaded and loaded anew (so that it reads
+    // its settings from the registry again), and the hand-shake.
+    void RestartLibrary();
 
     // Sends the registered id of the command as WordPerfect does when the user picks it, and
     // answers TPHHandleTokenValReturn's result.
