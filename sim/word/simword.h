@@ -340,7 +340,14 @@ private:
 class AddinLibrary {
 public:
     AddinLibrary() = default;
-    ~AddinLibrary() { Unload(); }
+    // The unload runs wdAutoRemove and logs the call: nothing of that may leave a destructor.
+    ~AddinLibrary()
+    {
+        try {
+            Unload();
+        } catch (...) {
+        }
+    }
     AddinLibrary(const AddinLibrary&) = delete;
     AddinLibrary& operator=(const AddinLibrary&) = delete;
 
