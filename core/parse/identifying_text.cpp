@@ -11,6 +11,9 @@ constexpr char leftSingleQuote = '\x91';
 constexpr char rightSingleQuote = '\x92';
 constexpr char leftDoubleQuote = '\x93';
 constexpr char rightDoubleQuote = '\x94';
+// German quotation marks open low and close with the English opening marks.
+constexpr char lowSingleQuote = '\x82';
+constexpr char lowDoubleQuote = '\x84';
 
 bool IsLetter(char c, char upper) { return c == upper || c == char(upper + 32); }
 
@@ -35,6 +38,8 @@ BYTE ClosingQuoteOf(BYTE opening)
     case BYTE(apostrophe): return BYTE(apostrophe);
     case BYTE(leftSingleQuote): return BYTE(rightSingleQuote);
     case BYTE(leftDoubleQuote): return BYTE(rightDoubleQuote);
+    case BYTE(lowSingleQuote): return BYTE(leftSingleQuote);
+    case BYTE(lowDoubleQuote): return BYTE(leftDoubleQuote);
     default: return 0;
     }
 }
@@ -123,7 +128,7 @@ void ParseIdentifyingText(const char* text, CCitationSpec& spec)
         if (c == ' ' || c == '&' || c == ',') {
             EndTerm(term, spec);
             ++p;
-        } else if ((c == straightQuote || c == leftDoubleQuote) && term.IsEmpty()) {
+        } else if ((c == straightQuote || c == leftDoubleQuote || c == lowDoubleQuote) && term.IsEmpty()) {
             ReadQuotedText(text, n, p, term);
         } else if (c == '/') {
             if (p + 1 < n && text[p + 1] == '/') {

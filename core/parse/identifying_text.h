@@ -18,8 +18,9 @@ struct CCitationSpec {
     int m_recordIdTerm = -1;  // index into m_terms of the term marked /id; -1 for none
 };
 
-// Quotation marks of code page 1252 text. A double quote (0x22, 0x93) opens a phrase wherever
-// the grammar lets one begin. An apostrophe or single quote (0x27, 0x91) is also a letter of
+// Quotation marks of code page 1252 text. A double quote (0x22, 0x93, or the German 0x84 that
+// 0x93 closes) opens a phrase wherever the grammar lets one begin; the German single 0x82 is
+// closed by 0x91. An apostrophe or single quote (0x27, 0x91) is also a letter of
 // names (O'Brien, D'A.): it opens a phrase only where a quotation can begin, at the start or
 // after a blank or another opening mark, and never closes one inside a word.
 // The closing mark of an opening one, or 0 when the byte opens nothing.

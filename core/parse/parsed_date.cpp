@@ -57,6 +57,13 @@ const struct {
                     {"Submitted", CParsedDate::yearSubmitted},
                     {"Unpublished", CParsedDate::yearUnpublished}};
 
+constexpr char enDash = '\x96';
+constexpr char emDash = '\x97';
+constexpr char copyrightSign = '\xA9';
+
+// Marks around a year that are not part of it: "[2019]", "\xA9" "2019".
+bool IsYearMark(char c) { return c == '[' || c == ']' || c == copyrightSign; }
+
 bool IsSeparatorChar(char c)
 {
     return c == '-' || c == '.' || c == ',' || c == ' ' || c == '/' || c == '_' || c == '\'' || c == '`';
@@ -123,12 +130,13 @@ bool IsYearWithSuffix(Word w)
     if (k == 0)
         return false;
     const Word rest = w.From(k);
-    return (rest.n == 1 && IsLetterChar(rest.s[0])) || rest.Is("AD") || rest.Is("BC");
+    return (rest.n == 1 && IsLetterChar(rest.s[0])) || rest.Is("AD") || rest.Is("BC") || rest.Is("CE") ||
+           rest.Is("BCE");
 }
 
 bool EndsWithEraLetters(Word w)
 {
-    return w.EndsWith("A") || w.EndsWith("B") || w.EndsWith("AD") || w.EndsWith("BC");
+    return w.EndsWith("A") || w.EndsWith("B") || w.EndsWith("AD") || w.EndsWith("BC") || w.EndsWith("CE");
 }
 
 int EraOf(Word w)
@@ -136,10 +144,10 @@ int EraOf(Word w)
     if (w.n == 1)
         return w.s[0] == 'A' || w.s[0] == 'D' ? CParsedDate::eraAD
              : w.s[0] == 'B' || w.s[0] == 'C' ? CParsedDate::eraBC : CParsedDate::eraNone;
-    if (w.EndsWith("AD"))
-        return CParsedDate::eraAD;
-    if (w.EndsWith("BC"))
+    if (w.EndsWith("BCE") || w.EndsWith("BC"))
         return CParsedDate::eraBC;
+    if (w.EndsWith("AD") || w.EndsWith("CE"))
+        return CParsedDate::eraAD;
     return CParsedDate::eraNone;
 }
 
@@ -207,8 +215,21 @@ void CParsedDate::Parse(const char* text, int length)
 
 void CParsedDate::Tokenize(Tokens& t, const char* text, int length)
 {
-    const int n = std::min(length, maxTextLength);
-    memcpy(t.text, text, size_t(n));
+    const int taken = std::min(length, maxTextLength);
+    // Dashes split as a hyphen does; marks around a year go, leaving a blank only where they
+    // stood between two words.
+    int n = 0;
+    for (int i = 0; i < taken; ++i) {
+        const char c = text[i];
+        if (IsYearMark(c)) {
+            const bool between = n > 0 && !IsSeparatorChar(t.text[n - 1]) && i + 1 < taken &&
+                                 !IsSeparatorChar(text[i + 1]) && !IsYearMark(text[i + 1]);
+            if (between)
+                t.text[n++] = ' ';
+            continue;
+        }
+        t.text[n++] = c == enDash || c == emDash ? '-' : c;
+    }
     t.text[n] = 0;
     UpperCaseText(t.text);
     t.count = 0;
@@ -268,7 +289,7 @@ void CParsedDate::ClassifyTokens(Tokens& t)
                 c = t.cls[i - 2];
             continue;
         }
-        if (w.Is("AD") || w.Is("BC")) {
+        if (w.Is("AD") || w.Is("BC") || w.Is("CE") || w.Is("BCE")) {
             c = classEra;
             continue;
         }
@@ -432,7 +453,17 @@ void CParsedDate::ParseYear(const Tokens& t, int token, BYTE era, WORD& year, BY
     year = WORD(std::min(value, int(yearLargest)));
 }
 
-void CParsedDate::FillPart(const Tokens& t, int from, int to, Part& part) const
+// The era written beside the part's year, or 0.
+int CParsedDate::PartEra(const Tokens& t, int from, int to) const
+{
+    const int y = FindTokenOfClass(t, from, to, findYear);
+    const int e = FindTokenOfClass(t, from, to, findEra);
+    if (y >= 0 && e >= 0 && (e == y || e == y - 2 || e == y + 2))
+        return EraOf(t.At(e));
+    return eraNone;
+}
+
+void CParsedDate::FillPart(const Tokens& t, int from, int to, Part& part, int eraIfNone) const
 {
     const int packed = FindTokenOfClass(t, from, to, findPacked);
     if (packed >= 0) {
@@ -443,9 +474,8 @@ void CParsedDate::FillPart(const Tokens& t, int from, int to, Part& part) const
         return;
     }
     const int y = FindTokenOfClass(t, from, to, findYear);
-    const int e = FindTokenOfClass(t, from, to, findEra);
-    if (y >= 0 && e >= 0 && (e == y || e == y - 2 || e == y + 2))
-        part.era = BYTE(EraOf(t.At(e)));
+    const int era = PartEra(t, from, to);
+    part.era = BYTE(era != eraNone || y < 0 ? era : eraIfNone);
     if (y >= 0)
         ParseYear(t, y, part.era, part.year, part.suffix);
     const int m = FindTokenOfClass(t, from, to, findMonth);
@@ -512,7 +542,9 @@ void CParsedDate::BuildDate(Tokens& t)
             else if (IsDefinite(t.cls[right]) && !IsDefinite(t.cls[left]))
                 adopt(right, left);
         }
-        FillPart(t, 0, r + 1, start);
+        // An era written once, at either end, holds for the whole range: "301-281 BC".
+        const int startEra = PartEra(t, 0, r + 1), endEra = PartEra(t, r + 1, n);
+        FillPart(t, 0, r + 1, start, endEra);
         if (start.month && FindTokenOfClass(t, 0, r + 1, findYear) < 0 &&
             FindTokenOfClass(t, 0, r + 1, findDay) < 0) {
             const int d = FindTokenOfClass(t, 0, r + 1, findDayOrYear);
@@ -520,7 +552,7 @@ void CParsedDate::BuildDate(Tokens& t)
                 start.day = BYTE(std::min(DecimalValue(t.At(d)), 31));
         }
         m_range = 1;
-        FillPart(t, r + 1, n, end);
+        FillPart(t, r + 1, n, end, startEra);
         const bool season = start.month >= firstSeason || end.month >= firstSeason;
         if (start.month >= firstSeason) {
             const int s = start.month - firstSeason;
@@ -542,7 +574,11 @@ void CParsedDate::BuildDate(Tokens& t)
             end.year = WORD(std::min(start.year + 1, int(yearLargest)));
         if (!season && end.day == 0 && end.month >= 1 && end.month <= 12)
             end.day = daysInMonth[end.month - 1];
-        const auto order = [](const Part& p) { return (DWORD(p.year) << 16) | (DWORD(p.month) << 8) | p.day; };
+        // BC years count down to AD 1.
+        const auto order = [](const Part& p) {
+            const long long year = p.era == eraBC ? -(long long)p.year : p.year;
+            return year * 65536 + p.month * 256 + p.day;
+        };
         if (order(start) > order(end)) {
             m_range = 0;
             end.year = 0;

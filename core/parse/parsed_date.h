@@ -46,6 +46,7 @@ private:
     void ResolveAmbiguousTokens(Tokens& t, int from, int to, int skip);
     int FindTokenOfClass(const Tokens& t, int from, int to, int kind) const;
     void ParseYear(const Tokens& t, int token, BYTE era, WORD& year, BYTE& suffix) const;
-    void FillPart(const Tokens& t, int from, int to, Part& part) const;
+    int PartEra(const Tokens& t, int from, int to) const;
+    void FillPart(const Tokens& t, int from, int to, Part& part, int eraIfNone = 0) const;
     void BuildDate(Tokens& t);
 };

@@ -172,6 +172,13 @@ TEST(ExtractQuotedField, FieldsOutsideQuotes)
         {"a;('b;c');d", 1, TRUE, "('b;c')"},
         {"a;\"'b;c'\";d", 1, TRUE, "\"'b;c'\""},
         {"'O'Brien;x';y", 0, TRUE, "'O'Brien;x'"},
+        // German marks: the low mark opens, the English opening mark closes.
+        {"\x84Marker\x93; Jolis, 2010", 0, TRUE, "\x84Marker\x93"},
+        {"\x84Marker\x93; Jolis, 2010", 1, TRUE, " Jolis, 2010"},
+        {"a;\x84x;y\x93;z", 2, TRUE, "z"},
+        {"a;\x82x;y\x91;z", 2, TRUE, "z"},
+        {"\x82Marker\x91; Jolis", 1, TRUE, " Jolis"},
+        {"a;\x84x;y\x94;z", 1, TRUE, "\x84x;y\x94;z"},    // 0x94 does not close 0x84
         {"\x91O\x92" "Brien;x\x92;y", 1, TRUE, "y"},
         // Double quotes open anywhere, as before.
         {"a;O\"x;y\";z", 1, TRUE, "O\"x;y\""},

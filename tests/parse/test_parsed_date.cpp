@@ -91,6 +91,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DateParser, testing::Values(
     DateCase{"1990AD", {1990, 0, 0, 4, AD}, same},
     DateCase{"90 BC", {90, 0, 0, 0, BC}, same},
     DateCase{"1 AD", {0, 1}, same},
+    DateCase{"400 BCE", {400, 0, 0, 0, BC}, same},
+    DateCase{"2019 CE", {2019, 0, 0, 0, AD}, same},
+    DateCase{"90 BCE", {90, 0, 0, 0, BC}, same},
     // Seasons.
     DateCase{"Spring 1990", {1990, 3}, {1990, 6}, 1},
     DateCase{"Summer 1990", {1990, 6}, {1990, 9}, 1},
@@ -125,6 +128,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, DateParser, testing::Values(
     DateCase{"1995-1990", {1995}, {0}, 0},
     DateCase{"June - May 1990", {1990, 6}, {1991, 5, 31}, 1},
     DateCase{"100 BC - 50 BC", {100, 0, 0, 0, BC}, same},
+    // A range keeps the era written once at its end; BC years count down.
+    DateCase{"301-281 BC", {301, 0, 0, 0, BC}, {281, 0, 0, 0, BC}, 1},
+    DateCase{"90-85 BCE", {90, 0, 0, 0, BC}, {85, 0, 0, 0, BC}, 1},
+    DateCase{"281-301 BC", {281, 0, 0, 0, BC}, {0, 0, 0, 0, BC}, 0},
+    DateCase{"1990-1995 AD", {1990, 0, 0, 0, AD}, {1995, 0, 0, 0, AD}, 1},
+    // En and em dashes split ranges as a hyphen does.
+    DateCase{"March 25\x96" "26, 1996", {1996, 3, 25}, {1996, 3, 26}, 1},
+    DateCase{"1990 \x97 1995", {1990}, {1995}, 1},
+    DateCase{"1990\x96\x96" "1995", {1990}, same},
+    // Brackets and the copyright sign around a year are not part of it.
+    DateCase{"[2019] \xA9" "2019", {2019}, same},
+    DateCase{"\xA9" "2019", {2019}, same},
+    DateCase{"[1990]-[1995]", {1990}, {1995}, 1},
+    DateCase{"May [1990]", {1990, 5}, same},
     // No date at all.
     DateCase{"-1990", {}, {}},
     DateCase{"n.d.", {}, {}},
