@@ -4,7 +4,8 @@
 // Control members for tests, on the search object (not part of the manager's interface):
 //   1000 SimSetFault(BSTR member, BSTR kind)  the next call of member fails as kind says
 //   1001 SimSetMarked(BSTR records)           "Name.lqd#12;Other.lqd#3": the marked records
-//   1002 SimReset()                           no faults, no marked records, an empty call log
+//   1002 SimReset()                           no faults, no marked records, an empty call log,
+//                                             only the database folder's databases open
 //   1003 SimLiveObjects() -> I4               objects alive in the manager
 //   1004 SimCallLog() -> BSTR                 "Format.Initialize;Format.AddCitation;...": every
 //                                             call since the reset, creation not included

@@ -1064,6 +1064,9 @@ void ResetState()
     s.callCount = 0;
     s.failAt = 0;
     s.failKind.clear();
+    // Databases opened by path since are closed: a reset manager has only its folder's.
+    s.loaded = false;
+    s.databases.clear();
     if (s.mainWindow) {
         DestroyWindow(s.mainWindow);
         s.mainWindow = nullptr;
