@@ -142,6 +142,21 @@ TEST_P(CiteMgr, SearchTermsMatchAuthorsYearTitleAndKeywordsIgnoringCase)
         {"#3", "Computing.lqd", {3}, {"Computing.lqd"}},
         {"#3", "", {3, 3}, {"Computing.lqd", "Sciences.lqd"}},
         {"#999", "", {}, {}},
+        // The manager's own temporary text: its record number decides, the author and year
+        // beside it only describe the record.
+        {"Knuth, 1974 #8", "Computing.lqd", {8}, {"Computing.lqd"}},
+        {"Knuth, 1974 #999", "Computing.lqd", {}, {}},
+        {"Dijkstra, 1968 #5 /pt \"see also\" /ft 'p. 5' /d /h", "Computing.lqd", {5}, {"Computing.lqd"}},
+        // A scan for record IDs appends " /id" to each number, not read as text (19 is in every 19xx).
+        {"19 /id", "Computing.lqd", {19}, {"Computing.lqd"}},
+        {" 8 /id", "Computing.lqd", {8}, {"Computing.lqd"}},
+        {"19 /id", "", {19, 19}, {"Computing.lqd", "Sciences.lqd"}},
+        {"Parnas /id", "Computing.lqd", {}, {}},
+        // Identifying text's own words: "and" between words and "et al." are not searched for,
+        // nor the values of the modifiers.
+        {"watson and crick", "", {1}, {"Sciences.lqd"}},
+        {"lamport et al. 1982", "Computing.lqd", {13}, {"Computing.lqd"}},
+        {"hoare /pt \"see also\" 1962 /h", "Computing.lqd", {26}, {"Computing.lqd"}},
         {"KNUTH 1974", "", {7, 8}, {"Computing.lqd", "Computing.lqd"}},
         {"einstein 1905", "Sciences.lqd", {4, 5, 6, 7}, {"Sciences.lqd", "Sciences.lqd", "Sciences.lqd", "Sciences.lqd"}},
         {"\xfc" "ber", "", {42, 5, 7, 9, 14},
