@@ -146,6 +146,8 @@ TEST_P(CiteMgr, SearchTermsMatchAuthorsYearTitleAndKeywordsIgnoringCase)
         // beside it only describe the record.
         {"Knuth, 1974 #8", "Computing.lqd", {8}, {"Computing.lqd"}},
         {"Knuth, 1974 #999", "Computing.lqd", {}, {}},
+        {"Shannon, 1948 #2", "Computing.lqd", {2}, {"Computing.lqd"}},
+        {"#Dijkstra 1968", "Computing.lqd", {5}, {"Computing.lqd"}},
         {"Dijkstra, 1968 #5 /pt \"see also\" /ft 'p. 5' /d /h", "Computing.lqd", {5}, {"Computing.lqd"}},
         // A scan for record IDs appends " /id" to each number, not read as text (19 is in every 19xx).
         {"19 /id", "Computing.lqd", {19}, {"Computing.lqd"}},
@@ -163,6 +165,7 @@ TEST_P(CiteMgr, SearchTermsMatchAuthorsYearTitleAndKeywordsIgnoringCase)
          {"Computing.lqd", "Sciences.lqd", "Sciences.lqd", "Sciences.lqd", "Sciences.lqd"}},
         {"o'neil", "", {40}, {"Computing.lqd"}},
         {"\"world health organization\"", "", {20}, {"Sciences.lqd"}},
+        {"\"organization health\"", "", {}, {}},
         {"l\xe9vi-strauss", "Sciences.lqd", {18}, {"Sciences.lqd"}},
         {"cryptography", "Computing.lqd", {14, 15}, {"Computing.lqd", "Computing.lqd"}},
         {"cryptography", "Sciences.lqd", {}, {}},
