@@ -7,6 +7,8 @@
 #include "dialogdriver.h"
 #include "scanrevertdlg.h"
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -69,6 +71,33 @@ inline std::vector<long> Ids(const std::vector<Cited>& cited)
     for (const Cited& c : cited)
         ids.push_back(c.id);
     return ids;
+}
+
+// The record IDs scanned with the default citation format 0: each record of the database by
+// its number, shown and kept in the manager's own texts, and `rest` after them.
+inline void ExpectRecordIdsCited(const std::vector<Cited>& cited, const std::string& database,
+                                 const std::string& shown, const std::string& rest)
+{
+    EXPECT_EQ(Ids(cited), kRecordIdsCited);
+    for (const Cited& c : cited) {
+        EXPECT_EQ(c.database, database);
+        EXPECT_EQ(c.temporary.substr(c.temporary.find('#')), "#" + std::to_string(c.id));
+    }
+    EXPECT_EQ(shown,
+              "Knuth {Knuth, 1974 #7}{Knuth, 1974 #8}{Parnas, 1972 #19} and "
+              "{Institute of Electrical and Electronics Engineers, 1985 #39} then "
+              "{O'Neil, 2016 #40}{G\xf6" "del, 1931 #42}." + rest);
+}
+
+// Revert to Original Text wrote each citation back between the delimiters: format 0 as the
+// manager's temporary text, format 1 as its record part.
+inline void ExpectReverted(const std::string& shown, const std::vector<Cited>& before, int format,
+                           const std::string& l, const std::string& r)
+{
+    for (const Cited& c : before) {
+        const std::string text = format == 0 ? c.temporary : "#" + std::to_string(c.id);
+        EXPECT_NE(shown.find(l + text + r), std::string::npos) << shown;
+    }
 }
 
 }  // namespace roundtrip

@@ -46,15 +46,7 @@ TEST_F(RoundTrip, RecordIdScanCitesEachNumberedRecord)
     driver.Expect(Box(IDS_FINISHED_STORY, {"document"}).Press(IDOK));
     Run("LQ5ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
-    const std::vector<roundtrip::Cited> cited = Cited();
-    EXPECT_EQ(Ids(cited), kRecordIdsCited);
-    for (const roundtrip::Cited& c : cited) {
-        EXPECT_EQ(c.database, Database("Computing.lqd"));
-        EXPECT_EQ(c.temporary.substr(c.temporary.find('#')), "#" + std::to_string(c.id));
-    }
-    EXPECT_EQ(Text(), "Knuth {Knuth, 1974 #7}{Knuth, 1974 #8}{Parnas, 1972 #19} and "
-                      "{Institute of Electrical and Electronics Engineers, 1985 #39} then "
-                      "{O'Neil, 2016 #40}{G\xf6" "del, 1931 #42}. Not [999].\n");
+    ExpectRecordIdsCited(Cited(), Database("Computing.lqd"), Text(), " Not [999].\n");
 }
 
 class RevertThenScan : public RoundTrip, public testing::WithParamInterface<int> {};
@@ -72,12 +64,7 @@ TEST_P(RevertThenScan, GivesBackTheSameCitations)
     Run("LQ5RevertToOriginalText");
     ASSERT_TRUE(driver.AllSeen());
     ASSERT_TRUE(Cited().empty());
-    // Format 0 writes back the manager's temporary text, format 1 its record part.
-    const std::string reverted = Text();
-    for (const roundtrip::Cited& c : before) {
-        const std::string text = GetParam() == 0 ? c.temporary : "#" + std::to_string(c.id);
-        EXPECT_NE(reverted.find("[" + text + "]"), std::string::npos) << reverted;
-    }
+    ExpectReverted(Text(), before, GetParam(), "[", "]");
 
     driver.ClearShown();
     driver.Expect(Dialog(kScanDlg).Then(ScanSetUp(false, "[", "]")));

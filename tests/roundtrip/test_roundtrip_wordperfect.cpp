@@ -69,15 +69,7 @@ TEST_F(RoundTrip, RecordIdScanCitesEachNumberedRecord)
     driver.Expect(Box(kFinishedDocument).Press(IDOK));
     Run("Lorvane5.ScanDocument");
     EXPECT_TRUE(driver.AllSeen());
-    const std::vector<roundtrip::Cited> cited = Cited();
-    EXPECT_EQ(Ids(cited), kRecordIdsCited);
-    for (const roundtrip::Cited& c : cited) {
-        EXPECT_EQ(c.database, m_computing);
-        EXPECT_EQ(c.temporary.substr(c.temporary.find('#')), "#" + std::to_string(c.id));
-    }
-    EXPECT_EQ(Plain(), "Knuth {Knuth, 1974 #7}{Knuth, 1974 #8}{Parnas, 1972 #19} and "
-                       "{Institute of Electrical and Electronics Engineers, 1985 #39} then "
-                       "{O'Neil, 2016 #40}{G\xf6" "del, 1931 #42}. Not <999>.");
+    ExpectRecordIdsCited(Cited(), m_computing, Plain(), " Not <999>.");
 }
 
 class RevertThenScan : public RoundTrip, public testing::WithParamInterface<int> {};
@@ -97,12 +89,7 @@ TEST_P(RevertThenScan, GivesBackTheSameCitations)
     Run("Lorvane5.ReverttoOriginalText");
     ASSERT_TRUE(driver.AllSeen());
     ASSERT_TRUE(Cited().empty());
-    // Format 0 writes back the manager's temporary text, format 1 its record part.
-    const std::string reverted = Plain();
-    for (const roundtrip::Cited& c : before) {
-        const std::string text = GetParam() == 0 ? c.temporary : "#" + std::to_string(c.id);
-        EXPECT_NE(reverted.find("<" + text + ">"), std::string::npos) << reverted;
-    }
+    ExpectReverted(Plain(), before, GetParam(), "<", ">");
 
     driver.ClearShown();
     doc().pos = 0;
