@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <cctype>
 
 namespace citemgr {
 
@@ -157,36 +157,132 @@ bool LoadDatabase(const std::string& path, Database& db, std::string& error)
     return true;
 }
 
+namespace {
+
+bool IsSeparator(char c)
+{
+    return c == ' ' || c == '&' || c == ',' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool IsLetter(const std::string& text, size_t p, char upper)
+{
+    return p < text.size() && (text[p] == upper || text[p] == upper + ('a' - 'A'));
+}
+
+// Digits alone, as a record number.
+bool RecordNumber(const std::string& digits, long& id)
+{
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    id = strtol(digits.c_str(), nullptr, 10);
+    return true;
+}
+
+// A quoted text opening at p (after blanks): appended to `into` up to its closing quote or the
+// end of the text, p after it. False, p unchanged, when no quote opens there.
+bool ReadQuoted(const std::string& text, size_t& p, std::string& into)
+{
+    size_t q = p;
+    while (q < text.size() && text[q] == ' ')
+        ++q;
+    if (q >= text.size())
+        return false;
+    char close;
+    switch (text[q]) {
+    case '"': close = '"'; break;
+    case '\'': close = '\''; break;
+    case '\x91': close = '\x92'; break;
+    case '\x93': close = '\x94'; break;
+    default: return false;
+    }
+    const size_t end = text.find(close, q + 1);
+    into += text.substr(q + 1, end == std::string::npos ? std::string::npos : end - q - 1);
+    p = end == std::string::npos ? text.size() : end + 1;
+    return true;
+}
+
+}  // namespace
+
 SearchTerm ParseTerm(const std::string& text)
 {
-    SearchTerm term;
-    const std::string t = Trimmed(text);
-    if (!t.empty() && t[0] == '#') {
-        char* end = nullptr;
-        term.id = strtol(t.c_str() + 1, &end, 10);
-        term.byId = end != t.c_str() + 1 && Trimmed(end).empty();
-        if (!term.byId)
-            term.words.push_back(Folded(t));
-        return term;
-    }
-    std::istringstream words(Folded(t));
+    std::vector<std::string> words;
+    int marked = -1;  // the word a " /id" follows
     std::string word;
-    while (words >> word) {
-        // Quotes and a trailing comma group or separate words; they are not searched for.
-        while (!word.empty() && (word.back() == ',' || word.back() == '"'))
-            word.pop_back();
-        while (!word.empty() && word.front() == '"')
-            word.erase(0, 1);
+    auto endWord = [&] {
         if (!word.empty())
-            term.words.push_back(word);
+            words.push_back(word);
+        word.clear();
+    };
+    const size_t n = text.size();
+    size_t p = 0;
+    // A leading "%" is the /h flag, a leading "#" before anything but a record number the /d flag.
+    if (n > 0 && (text[0] == '%' || (text[0] == '#' && !(n > 1 && isdigit(BYTE(text[1]))))))
+        p = 1;
+    while (p < n) {
+        const char c = text[p];
+        if (IsSeparator(c)) {
+            endWord();
+            ++p;
+        } else if ((c == '"' || c == '\x93') && word.empty()) {
+            ReadQuoted(text, p, word);
+        } else if (c == '/' && p + 1 < n && text[p + 1] == '/') {
+            word += '/';
+            p += 2;
+        } else if (c == '/') {
+            ++p;
+            if (IsLetter(text, p, 'D') || IsLetter(text, p, 'H')) {
+                ++p;
+            } else if (IsLetter(text, p, 'I') && IsLetter(text, p + 1, 'D')) {
+                marked = int(words.size()) - 1;
+                p += 2;
+            } else if ((IsLetter(text, p, 'P') || IsLetter(text, p, 'F')) && IsLetter(text, p + 1, 'T')) {
+                size_t q = p + 2;
+                std::string value;  // how the citation is shaped, not what it is
+                if (ReadQuoted(text, q, value))
+                    p = q;
+            }
+        } else if (IsLetter(text, p, 'A') && p > 0 && text[p - 1] == ' ' && p + 3 < n &&
+                   IsLetter(text, p + 1, 'N') && IsLetter(text, p + 2, 'D') && text[p + 3] == ' ') {
+            endWord();
+            p += 4;
+        } else if (IsLetter(text, p, 'E') && p > 0 && text[p - 1] == ' ' && p + 5 < n &&
+                   IsLetter(text, p + 1, 'T') && text[p + 2] == ' ' && IsLetter(text, p + 3, 'A') &&
+                   IsLetter(text, p + 4, 'L') && text[p + 5] == '.') {
+            endWord();
+            p += 6;
+        } else {
+            word += c;
+            ++p;
+        }
+    }
+    endWord();
+
+    SearchTerm term;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        long id = 0;
+        if (int(i) == marked) {
+            term.byId = true;
+            term.ids.push_back(RecordNumber(w[0] == '#' ? w.substr(1) : w, id) ? id : -1);
+        } else if (w[0] == '#' && RecordNumber(w.substr(1), id)) {
+            term.byId = true;
+            term.ids.push_back(id);
+        } else {
+            term.words.push_back(Folded(w));
+        }
     }
     return term;
 }
 
 bool Matches(const Record& record, const SearchTerm& term)
 {
-    if (term.byId)
-        return record.id == term.id;
+    // The record number is the record's key; the words beside it describe it for the reader.
+    if (term.byId) {
+        for (long id : term.ids)
+            if (record.id != id)
+                return false;
+        return true;
+    }
     if (term.words.empty())
         return false;
     const std::string& haystack = record.searchText.empty() ? SearchText(record) : record.searchText;

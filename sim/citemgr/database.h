@@ -39,11 +39,15 @@ std::string Folded(const std::string& text);
 // The text without the blanks and line ends at its two ends.
 std::string Trimmed(const std::string& s);
 
-// One search term: "#n" is record n; otherwise every word of the term must occur in the
-// authors, year, title or keywords, without regard to case.
+// One search term, read as identifying text: words end at blanks, "&" and ","; a double-quoted
+// phrase at the start of a word keeps its blanks; "and" between words and "et al." are dropped;
+// the modifiers /pt and /ft (with their quoted texts), /d and /h shape the citation and are not
+// searched for. A record number, named as "#n" or by a word followed by " /id", finds that
+// record alone; otherwise every word must occur in the authors, year, title or keywords,
+// without regard to case.
 struct SearchTerm {
     bool byId = false;
-    long id = 0;
+    std::vector<long> ids;           // the record numbers named; -1 for a marked word that is none
     std::vector<std::string> words;  // folded
 };
 SearchTerm ParseTerm(const std::string& term);

@@ -280,8 +280,8 @@ TEST_F(Walks, ScanStopKeepsTheConvertedTextsAndShowsNoEndMessage)
 
 TEST_F(Walks, ScanForRecordIdsSplitsAtCommasAndTakesTheTermsCorrectedInTheDialog)
 {
-    // The simulated manager reads no " /id" switch: each ID is offered for correction.
-    Append("Ids <2,3> here.");
+    // IDs that no record has find nothing: each is offered for correction.
+    Append("Ids <99992,99993> here.");
     driver.Expect(Dialog(kScanDlg).Then([](DialogHandle d) {
         d.SetText(IDC_LEFT_DELIMITER, "<");
         d.SetText(IDC_RIGHT_DELIMITER, ">");
@@ -289,7 +289,7 @@ TEST_F(Walks, ScanForRecordIdsSplitsAtCommasAndTakesTheTermsCorrectedInTheDialog
     }));
     for (const char* id : {"2", "3"})
         driver.Expect(Dialog(kNoMatchDlg).Then([id](DialogHandle d) {
-            EXPECT_EQ(d.GetText(IDC_IDENTIFYING_TEXT), id);
+            EXPECT_EQ(d.GetText(IDC_IDENTIFYING_TEXT), std::string("9999") + id);
             d.SetText(IDC_IDENTIFYING_TEXT, std::string("#") + id);
             d.Ok();
         }));

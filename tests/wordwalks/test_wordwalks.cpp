@@ -526,9 +526,8 @@ TEST_F(Walks, ScanSearchesForFieldsOncePerFieldPassedNotPerMatch)
     EXPECT_EQ(fieldSearches, 6);
 }
 
-// The simulated manager does not read the /id modifier, so ids that occur in no record find
-// nothing there: the lookups show the ids as the user wrote them, split at commas (not at
-// semicolons).
+// IDs that no record has find nothing: the lookups show the ids as the user wrote them, split
+// at commas (not at semicolons).
 TEST_F(Walks, ScanForRecordIdsSplitsAtCommasAndShowsTheIdsWithoutTheModifier)
 {
     doc().SetText(simword::kMain, "See [99994, 99999;x].\n");
