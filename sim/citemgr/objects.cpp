@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace citemgr {
@@ -35,6 +36,7 @@ struct State {
     long failAt = 0;                         // the call (counted as callCount) that fails, 0 none
     std::string failKind;
     unsigned serverGeneration = 0;           // raised when the server is disconnected
+    std::vector<std::string> violations;     // exceptions that reached an entry of an object
 };
 
 State& TheState()
@@ -186,6 +188,14 @@ void ApplyCallFault(const std::string& kind)
         Fail(E_FAIL);
     if (kind == "eoom")
         Fail(E_OUTOFMEMORY);
+    if (kind == "throw")
+        throw std::runtime_error("injected");
+}
+
+// An exception that reached an entry: an automation server never lets one cross to its client.
+void Caught(const std::string& entry, const char* what)
+{
+    TheState().violations.push_back(entry + ": an exception inside the manager (" + what + ")");
 }
 
 class Arguments {
@@ -399,6 +409,16 @@ public:
             return Exception(info, text.str(), false);
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
+        } catch (const std::exception& e) {
+            Caught(std::string(m_kind) + " member " + std::to_string(id), e.what());
+        } catch (...) {
+            Caught(std::string(m_kind) + " member " + std::to_string(id), "unknown");
+        }
+        // As a server's dispatch answers a failure inside a member.
+        try {
+            return Exception(info, "The citation manager met an internal error.", false);
+        } catch (...) {
+            return E_UNEXPECTED;
         }
     }
 
@@ -955,27 +975,16 @@ public:
         *out = nullptr;
         if (outer)
             return CLASS_E_NOAGGREGATION;
-        const std::string nth = TakeNthFault();
-        if (nth == "disconnected") {
-            // The server went away while starting; the objects it served go with it.
-            ++TheState().serverGeneration;
-            return CO_E_SERVER_EXEC_FAILURE;
+        try {
+            return Create(iid, out);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        } catch (const std::exception& e) {
+            Caught(std::string(m_kind) + ".Create", e.what());
+        } catch (...) {
+            Caught(std::string(m_kind) + ".Create", "unknown");
         }
-        if (nth == "eoom")
-            return E_OUTOFMEMORY;
-        if (!nth.empty())
-            return E_FAIL;
-        const std::string fault = TakeFault(std::string(m_kind) + ".Create");
-        if (fault == "fail")
-            return CO_E_SERVER_EXEC_FAILURE;
-        if (fault == "activate")
-            ShowMainWindow();
-        T* object = new (std::nothrow) T;
-        if (!object)
-            return E_OUTOFMEMORY;
-        const HRESULT hr = object->QueryInterface(iid, out);
-        object->Release();
-        return hr;
+        return E_UNEXPECTED;
     }
     STDMETHODIMP LockServer(BOOL lock) override
     {
@@ -993,6 +1002,33 @@ public:
     }
 
 private:
+    HRESULT Create(REFIID iid, void** out)
+    {
+        const std::string nth = TakeNthFault();
+        if (nth == "disconnected") {
+            // The server went away while starting; the objects it served go with it.
+            ++TheState().serverGeneration;
+            return CO_E_SERVER_EXEC_FAILURE;
+        }
+        if (nth == "eoom")
+            return E_OUTOFMEMORY;
+        if (!nth.empty() && nth != "throw")
+            return E_FAIL;
+        const std::string fault = TakeFault(std::string(m_kind) + ".Create");
+        if (fault == "fail")
+            return CO_E_SERVER_EXEC_FAILURE;
+        if (fault == "activate")
+            ShowMainWindow();
+        if (nth == "throw" || fault == "throw")
+            throw std::runtime_error("injected");
+        T* object = new (std::nothrow) T;
+        if (!object)
+            return E_OUTOFMEMORY;
+        const HRESULT hr = object->QueryInterface(iid, out);
+        object->Release();
+        return hr;
+    }
+
     const char* m_kind;
 };
 
@@ -1071,5 +1107,12 @@ void ResetState()
 }
 
 long LiveObjects() { return TheState().liveObjects; }
+
+std::vector<std::string> TakeViolations()
+{
+    std::vector<std::string> out;
+    out.swap(TheState().violations);
+    return out;
+}
 
 }  // namespace citemgr
