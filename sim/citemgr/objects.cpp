@@ -193,9 +193,14 @@ void ApplyCallFault(const std::string& kind)
 }
 
 // An exception that reached an entry: an automation server never lets one cross to its client.
-void Caught(const std::string& entry, const char* what)
+// `entry` of the object `kind`: "Create", "Release" or a member's number.
+void Caught(const char* kind, const char* entry, long member, const char* what) noexcept
 {
-    TheState().violations.push_back(entry + ": an exception inside the manager (" + what + ")");
+    try {
+        const std::string where = std::string(kind) + (entry ? std::string(".") + entry : " member " + std::to_string(member));
+        TheState().violations.push_back(where + ": an exception inside the manager (" + what + ")");
+    } catch (...) {
+    }
 }
 
 class Arguments {
@@ -337,7 +342,15 @@ public:
     {
         ObjectCreated();
     }
-    virtual ~DispatchObject() { ObjectDestroyed(); }
+    // The last Release ends here: nothing may leave it.
+    virtual ~DispatchObject()
+    {
+        try {
+            ObjectDestroyed();
+        } catch (...) {
+            Caught(m_kind, "Release", 0, "unknown");
+        }
+    }
 
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override
     {
@@ -370,6 +383,30 @@ public:
 
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                         EXCEPINFO* info, UINT* argError) override
+    {
+        try {
+            return Dispatch(id, flags, params, result, info, argError);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        } catch (const std::exception& e) {
+            Caught(m_kind, nullptr, id, e.what());
+        } catch (...) {
+            Caught(m_kind, nullptr, id, "unknown");
+        }
+        // As a server's dispatch answers a failure inside a member.
+        try {
+            return Exception(info, "The citation manager met an internal error.", false);
+        } catch (...) {
+            return E_UNEXPECTED;
+        }
+    }
+
+protected:
+    virtual const char* MemberName(DISPID id) const = 0;
+    virtual void Call(DISPID id, DISPPARAMS* params, VARIANT* result, const std::string& fault) = 0;
+
+private:
+    HRESULT Dispatch(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* info, UINT* argError)
     {
         if (!(flags & DISPATCH_METHOD))
             return DISP_E_MEMBERNOTFOUND;
@@ -409,24 +446,9 @@ public:
             return Exception(info, text.str(), false);
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
-        } catch (const std::exception& e) {
-            Caught(std::string(m_kind) + " member " + std::to_string(id), e.what());
-        } catch (...) {
-            Caught(std::string(m_kind) + " member " + std::to_string(id), "unknown");
-        }
-        // As a server's dispatch answers a failure inside a member.
-        try {
-            return Exception(info, "The citation manager met an internal error.", false);
-        } catch (...) {
-            return E_UNEXPECTED;
         }
     }
 
-protected:
-    virtual const char* MemberName(DISPID id) const = 0;
-    virtual void Call(DISPID id, DISPPARAMS* params, VARIANT* result, const std::string& fault) = 0;
-
-private:
     static HRESULT Exception(EXCEPINFO* info, const std::string& description, bool deferred)
     {
         if (!info)
@@ -980,9 +1002,9 @@ public:
         } catch (const std::bad_alloc&) {
             return E_OUTOFMEMORY;
         } catch (const std::exception& e) {
-            Caught(std::string(m_kind) + ".Create", e.what());
+            Caught(m_kind, "Create", 0, e.what());
         } catch (...) {
-            Caught(std::string(m_kind) + ".Create", "unknown");
+            Caught(m_kind, "Create", 0, "unknown");
         }
         return E_UNEXPECTED;
     }

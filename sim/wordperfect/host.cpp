@@ -44,6 +44,15 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+// Records what was caught inside WordPerfect; with no memory even for that, nothing.
+void KeepCaught(std::vector<std::string>& violations, const char* where, const char* what = "") noexcept
+{
+    try {
+        violations.push_back(std::string(where) + what);
+    } catch (...) {
+    }
+}
+
 std::string Lower(std::string s)
 {
     for (char& c : s)
@@ -68,7 +77,7 @@ LRESULT CALLBACK StyleEditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         try {
             d.EndStyleEdit(LOWORD(wParam) == IDOK);
         } catch (...) {
-            host.violations.push_back("style editor: an exception inside WordPerfect");
+            KeepCaught(host.violations, "style editor: an exception inside WordPerfect");
         }
         DestroyWindow(hwnd);
         return 0;
@@ -359,7 +368,7 @@ void Host::OnReleaseReply(BYTE* reply)
         m_replies.erase(it);
         delete[] reply;
     } catch (...) {
-        violations.push_back("0x41A: an exception inside WordPerfect");
+        KeepCaught(violations, "0x41A: an exception inside WordPerfect");
     }
 }
 
@@ -377,9 +386,9 @@ LRESULT Host::OnToken(const void* send)
     try {
         return HandleToken(send);
     } catch (const std::exception& e) {
-        violations.push_back(std::string("an exception inside WordPerfect: ") + e.what());
+        KeepCaught(violations, "an exception inside WordPerfect: ", e.what());
     } catch (...) {
-        violations.push_back("an exception inside WordPerfect");
+        KeepCaught(violations, "an exception inside WordPerfect");
     }
     return kRefused;
 }
