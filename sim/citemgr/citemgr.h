@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace citemgr {
 
@@ -45,5 +46,8 @@ void SetFault(const std::string& member, const std::string& kind);
 void FailCall(long nth, const std::string& kind);
 void ResetState();
 long LiveObjects();
+// The exceptions that reached an entry of the manager's objects since the last call: each was
+// answered with an automation error instead (kind "throw" of SetFault and FailCall injects one).
+std::vector<std::string> TakeViolations();
 
 }  // namespace citemgr

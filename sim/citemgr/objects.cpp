@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace citemgr {
@@ -35,6 +36,7 @@ struct State {
     long failAt = 0;                         // the call (counted as callCount) that fails, 0 none
     std::string failKind;
     unsigned serverGeneration = 0;           // raised when the server is disconnected
+    std::vector<std::string> violations;     // exceptions that reached an entry of an object
 };
 
 State& TheState()
@@ -186,6 +188,19 @@ void ApplyCallFault(const std::string& kind)
         Fail(E_FAIL);
     if (kind == "eoom")
         Fail(E_OUTOFMEMORY);
+    if (kind == "throw")
+        throw std::runtime_error("injected");
+}
+
+// An exception that reached an entry: an automation server never lets one cross to its client.
+// `entry` of the object `kind`: "Create", "Release" or a member's number.
+void Caught(const char* kind, const char* entry, long member, const char* what) noexcept
+{
+    try {
+        const std::string where = std::string(kind) + (entry ? std::string(".") + entry : " member " + std::to_string(member));
+        TheState().violations.push_back(where + ": an exception inside the manager (" + what + ")");
+    } catch (...) {
+    }
 }
 
 class Arguments {
@@ -327,7 +342,15 @@ public:
     {
         ObjectCreated();
     }
-    virtual ~DispatchObject() { ObjectDestroyed(); }
+    // The last Release ends here: nothing may leave it.
+    virtual ~DispatchObject()
+    {
+        try {
+            ObjectDestroyed();
+        } catch (...) {
+            Caught(m_kind, "Release", 0, "unknown");
+        }
+    }
 
     STDMETHODIMP QueryInterface(REFIID iid, void** out) override
     {
@@ -360,6 +383,30 @@ public:
 
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                         EXCEPINFO* info, UINT* argError) override
+    {
+        try {
+            return Dispatch(id, flags, params, result, info, argError);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        } catch (const std::exception& e) {
+            Caught(m_kind, nullptr, id, e.what());
+        } catch (...) {
+            Caught(m_kind, nullptr, id, "unknown");
+        }
+        // As a server's dispatch answers a failure inside a member.
+        try {
+            return Exception(info, "The citation manager met an internal error.", false);
+        } catch (...) {
+            return E_UNEXPECTED;
+        }
+    }
+
+protected:
+    virtual const char* MemberName(DISPID id) const = 0;
+    virtual void Call(DISPID id, DISPPARAMS* params, VARIANT* result, const std::string& fault) = 0;
+
+private:
+    HRESULT Dispatch(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* info, UINT* argError)
     {
         if (!(flags & DISPATCH_METHOD))
             return DISP_E_MEMBERNOTFOUND;
@@ -402,11 +449,6 @@ public:
         }
     }
 
-protected:
-    virtual const char* MemberName(DISPID id) const = 0;
-    virtual void Call(DISPID id, DISPPARAMS* params, VARIANT* result, const std::string& fault) = 0;
-
-private:
     static HRESULT Exception(EXCEPINFO* info, const std::string& description, bool deferred)
     {
         if (!info)
@@ -955,27 +997,16 @@ public:
         *out = nullptr;
         if (outer)
             return CLASS_E_NOAGGREGATION;
-        const std::string nth = TakeNthFault();
-        if (nth == "disconnected") {
-            // The server went away while starting; the objects it served go with it.
-            ++TheState().serverGeneration;
-            return CO_E_SERVER_EXEC_FAILURE;
+        try {
+            return Create(iid, out);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        } catch (const std::exception& e) {
+            Caught(m_kind, "Create", 0, e.what());
+        } catch (...) {
+            Caught(m_kind, "Create", 0, "unknown");
         }
-        if (nth == "eoom")
-            return E_OUTOFMEMORY;
-        if (!nth.empty())
-            return E_FAIL;
-        const std::string fault = TakeFault(std::string(m_kind) + ".Create");
-        if (fault == "fail")
-            return CO_E_SERVER_EXEC_FAILURE;
-        if (fault == "activate")
-            ShowMainWindow();
-        T* object = new (std::nothrow) T;
-        if (!object)
-            return E_OUTOFMEMORY;
-        const HRESULT hr = object->QueryInterface(iid, out);
-        object->Release();
-        return hr;
+        return E_UNEXPECTED;
     }
     STDMETHODIMP LockServer(BOOL lock) override
     {
@@ -993,6 +1024,33 @@ public:
     }
 
 private:
+    HRESULT Create(REFIID iid, void** out)
+    {
+        const std::string nth = TakeNthFault();
+        if (nth == "disconnected") {
+            // The server went away while starting; the objects it served go with it.
+            ++TheState().serverGeneration;
+            return CO_E_SERVER_EXEC_FAILURE;
+        }
+        if (nth == "eoom")
+            return E_OUTOFMEMORY;
+        if (!nth.empty() && nth != "throw")
+            return E_FAIL;
+        const std::string fault = TakeFault(std::string(m_kind) + ".Create");
+        if (fault == "fail")
+            return CO_E_SERVER_EXEC_FAILURE;
+        if (fault == "activate")
+            ShowMainWindow();
+        if (nth == "throw" || fault == "throw")
+            throw std::runtime_error("injected");
+        T* object = new (std::nothrow) T;
+        if (!object)
+            return E_OUTOFMEMORY;
+        const HRESULT hr = object->QueryInterface(iid, out);
+        object->Release();
+        return hr;
+    }
+
     const char* m_kind;
 };
 
@@ -1074,5 +1132,12 @@ void ResetState()
 }
 
 long LiveObjects() { return TheState().liveObjects; }
+
+std::vector<std::string> TakeViolations()
+{
+    std::vector<std::string> out;
+    out.swap(TheState().violations);
+    return out;
+}
 
 }  // namespace citemgr

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 namespace simwp {
 namespace {
@@ -42,6 +44,15 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+// Records what was caught inside WordPerfect; with no memory even for that, nothing.
+void KeepCaught(std::vector<std::string>& violations, const char* where, const char* what = "") noexcept
+{
+    try {
+        violations.push_back(std::string(where) + what);
+    } catch (...) {
+    }
+}
+
 std::string Lower(std::string s)
 {
     for (char& c : s)
@@ -60,9 +71,14 @@ const std::pair<int, int> kSettingQueries[] = {
 // discards it; either closes the window.
 LRESULT CALLBACK StyleEditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Document& d = Host::Get().doc;
+    Host& host = Host::Get();
+    Document& d = host.doc;
     if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
-        d.EndStyleEdit(LOWORD(wParam) == IDOK);
+        try {
+            d.EndStyleEdit(LOWORD(wParam) == IDOK);
+        } catch (...) {
+            KeepCaught(host.violations, "style editor: an exception inside WordPerfect");
+        }
         DestroyWindow(hwnd);
         return 0;
     }
@@ -129,6 +145,16 @@ std::string RtfText(const char* rtf, size_t size)
         }
     }
     return out;
+}
+
+using Bookmarks = std::map<std::string, std::pair<size_t, size_t>>;
+Bookmarks::iterator FindBookmark(Document& d, const std::string& name)
+{
+    const std::string wanted = Lower(name);
+    for (auto it = d.bookmarks.begin(); it != d.bookmarks.end(); ++it)
+        if (Lower(it->first) == wanted)
+            return it;
+    return d.bookmarks.end();
 }
 
 std::string HandlerName(HMODULE module)
@@ -225,6 +251,8 @@ void Host::Start(int wpVersion, const char* set, bool loadShared)
         shared->logCount = shared->thetaCount = shared->entryCount = shared->menuCount = 0;
         shared->createCalls = shared->failCreateAt = 0;
         shared->failName[0] = '\0';
+        shared->throwIn[0] = '\0';
+        shared->throwAtCall = shared->throwCalls = shared->violationCount = 0;
     }
 }
 
@@ -263,7 +291,17 @@ DWORD Host::Connect(const Handler& h, ATOM callerAtom)
     handler.Version();
     handlerLog.push_back("TPHTimeStamp");
     handler.TimeStamp();
+    TakeSharedViolations();
     return ok;
+}
+
+void Host::TakeSharedViolations()
+{
+    if (!shared)
+        return;
+    for (int i = 0; i < shared->violationCount; ++i)
+        violations.push_back(shared->violations[i]);
+    shared->violationCount = 0;
 }
 
 DWORD Host::Notify(uint16_t token, const std::vector<NotifyParam>& params, ATOM sender)
@@ -283,7 +321,9 @@ DWORD Host::Notify(uint16_t token, const std::vector<NotifyParam>& params, ATOM 
     }
     handlerLog.push_back("TPHHandleTokenValReturn " + std::to_string(token));
     BYTE* pointer = block.data();
-    return handler.HandleTokenValReturn(&pointer, window, 0);
+    const DWORD result = handler.HandleTokenValReturn(&pointer, window, 0);
+    TakeSharedViolations();
+    return result;
 }
 
 DWORD Host::Validate(uint16_t token)
@@ -292,12 +332,15 @@ DWORD Host::Validate(uint16_t token)
     memcpy(block.data() + 0x0E, &atom, 2);
     memcpy(block.data() + 0x12, &token, 2);
     handlerLog.push_back("TPHValidateToken " + std::to_string(token));
-    return handler.ValidateToken(block.data(), 0);
+    const DWORD result = handler.ValidateToken(block.data(), 0);
+    TakeSharedViolations();
+    return result;
 }
 
 DWORD Host::Disconnect()
 {
     handlerLog.push_back("TPHExit");
+    TakeSharedViolations();
     return handler.Exit();
 }
 
@@ -316,13 +359,38 @@ uint16_t Host::CommandId(const char* name) const
 
 void Host::OnReleaseReply(BYTE* reply)
 {
-    auto it = m_replies.find(reply);
-    if (it == m_replies.end()) {
-        violations.push_back("0x41A with a reply block that is not outstanding");
-        return;
+    try {
+        auto it = m_replies.find(reply);
+        if (it == m_replies.end()) {
+            violations.push_back("0x41A with a reply block that is not outstanding");
+            return;
+        }
+        m_replies.erase(it);
+        delete[] reply;
+    } catch (...) {
+        KeepCaught(violations, "0x41A: an exception inside WordPerfect");
     }
-    m_replies.erase(it);
-    delete[] reply;
+}
+
+void Host::InjectException(uint16_t token, int n)
+{
+    Fault fault{token, n, kRefused, false};
+    fault.raise = true;
+    m_faults.push_back(fault);
+}
+
+LRESULT Host::OnToken(const void* send)
+{
+    // WordPerfect's C interface never throws into a handler: whatever fails inside it, the
+    // add-in sees an error reply.
+    try {
+        return HandleToken(send);
+    } catch (const std::exception& e) {
+        KeepCaught(violations, "an exception inside WordPerfect: ", e.what());
+    } catch (...) {
+        KeepCaught(violations, "an exception inside WordPerfect");
+    }
+    return kRefused;
 }
 
 std::string LoggedCall::Describe() const
@@ -348,7 +416,7 @@ std::string LoggedCall::Describe() const
     return out;
 }
 
-LRESULT Host::OnToken(const void* sendAddress)
+LRESULT Host::HandleToken(const void* sendAddress)
 {
     const auto* send = static_cast<const TokenSend*>(sendAddress);
     if (!send || !send->block || !send->reply) {
@@ -421,6 +489,10 @@ LRESULT Host::OnToken(const void* sendAddress)
     }
     if (faulted) {
         call.result = fault.result;
+        if (fault.raise) {
+            log.push_back(call);
+            throw std::bad_alloc();
+        }
         if (!fault.run) {
             log.push_back(call);
             return fault.result;
@@ -485,7 +557,17 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
         }
     }
     switch (call.token) {
-    case 2: d.TypeText(param(0).text); return 0;
+    case 2: {
+        // Typed text takes the face, size and attributes set at the insertion point.
+        const std::string& typed = param(0).text;
+        d.TypeText(typed);
+        for (size_t i = d.pos - std::min(d.pos, typed.size()); i < d.pos; ++i) {
+            d.items[i].face = d.face;
+            d.items[i].size = d.size;
+            d.items[i].attributes = d.Attributes();
+        }
+        return 0;
+    }
     case 5: d.anchor = -1; return 0;
     case 12: {
         if (!d.HasSelection())
@@ -708,10 +790,20 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
         d.editingStyle = name;
         return 0;
     }
-    case 221: d.styleDescription = param(0).text; return 0;
-    case 223: return 0;
+    // A style's description, option and contents belong to the style being edited.
+    case 221:
+        if (d.editingStyle.empty())
+            return kRefused;
+        d.styleDescription = param(0).text;
+        return 0;
+    case 223:
+        if (d.editingStyle.empty())
+            return kRefused;
+        return 0;
     case 225:
-        if (d.editingStyle.empty() || d.inStyleContents)
+        if (d.editingStyle.empty())
+            return kRefused;
+        if (d.inStyleContents)
             return kNotDone;
         d.OpenContents();
         if (styleEditorWindow) {
@@ -769,15 +861,16 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
         return 0;
     }
 
+    // Bookmarks are looked up by name without regard to case, as the list is.
     case 202:
         // A name that is taken stays where it is.
-        if (d.bookmarks.count(param(0).text))
+        if (FindBookmark(d, param(0).text) != d.bookmarks.end())
             return kRefused;
         d.bookmarks[param(0).text] = {d.SelStart(), d.SelEnd()};
         return 0;
     case 370:
     case 371: {
-        auto it = d.bookmarks.find(param(0).text);
+        auto it = FindBookmark(d, param(0).text);
         if (it == d.bookmarks.end())
             return kRefused;
         d.pos = call.token == 370 ? it->second.first : it->second.second;
@@ -785,18 +878,22 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
         return 0;
     }
     case 372: {
-        auto it = d.bookmarks.find(param(0).text);
-        if (it == d.bookmarks.end())
+        auto it = FindBookmark(d, param(0).text);
+        const auto taken = FindBookmark(d, param(1).text);
+        if (it == d.bookmarks.end() || (taken != d.bookmarks.end() && taken != it))
             return kRefused;
         const auto range = it->second;
         d.bookmarks.erase(it);
         d.bookmarks[param(1).text] = range;
         return 0;
     }
-    case 373:
-        if (!d.bookmarks.erase(param(0).text))
+    case 373: {
+        auto it = FindBookmark(d, param(0).text);
+        if (it == d.bookmarks.end())
             return kRefused;
+        d.bookmarks.erase(it);
         return 0;
+    }
 
     case 16474: text = d.face; return 0;
     case 16475: number = d.size; return 0;
@@ -839,13 +936,38 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
     case 49244: text = d.currentToolbar; return 0;
 
     case 1062: {
+        // Written at the insertion point: a selection is not replaced.
         const std::string& block = param(1).text;
-        d.InsertDataCode(uint16_t(param(0).value), std::vector<uint8_t>(block.begin(), block.end()));
+        Element code;
+        code.kind = Element::DataCode;
+        code.tag = uint16_t(param(0).value);
+        code.payload.assign(block.begin(), block.end());
+        d.Insert(d.pos, {code});
         return 0;
     }
     default:
         return 0;
     }
+}
+
+std::string TypedRun::Describe() const
+{
+    return text + " " + face + " " + std::to_string(size) + " " + std::to_string(attributes);
+}
+
+std::vector<TypedRun> TypedRuns(const Document& doc, size_t from, size_t to)
+{
+    std::vector<TypedRun> runs;
+    for (size_t i = from; i < to && i < doc.items.size(); ++i) {
+        const Element& e = doc.items[i];
+        if (e.kind != Element::Char)
+            continue;
+        if (runs.empty() || runs.back().face != e.face || runs.back().size != e.size ||
+            runs.back().attributes != e.attributes)
+            runs.push_back({std::string(), e.face, e.size, e.attributes});
+        runs.back().text += e.ch;
+    }
+    return runs;
 }
 
 }  // namespace simwp

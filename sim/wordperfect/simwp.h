@@ -25,9 +25,17 @@ std::string FromWP(const uint16_t* text);
 
 // ---- The document
 
+// Character attributes as WordPerfect keeps them on typed text.
+constexpr unsigned kBold = 0x1, kItalic = 0x2, kUnderline = 0x4, kSuperscript = 0x100, kSubscript = 0x200;
+
 struct Element {
     enum Kind { Char, StyleOn, StyleOff, DataCode } kind = Char;
     char ch = 0;
+    // Char typed with TypeText: the face, size and attributes it was typed in (an empty face:
+    // loaded or pasted, with no format of its own).
+    std::string face;
+    long size = 0;
+    unsigned attributes = 0;
     std::string style;             // StyleOn
     uint16_t tag = 0;              // DataCode
     std::vector<uint8_t> payload;  // DataCode
@@ -148,6 +156,11 @@ struct Document {
     std::string face = "Times New Roman";
     long size = 200;  // 1/1200 inch
     bool bold = false, italic = false, underline = false, superscript = false, subscript = false;
+    unsigned Attributes() const
+    {
+        return (bold ? kBold : 0) | (italic ? kItalic : 0) | (underline ? kUnderline : 0) |
+               (superscript ? kSuperscript : 0) | (subscript ? kSubscript : 0);
+    }
 
     std::string name;  // empty: untitled
     long number = 1;
@@ -315,8 +328,13 @@ public:
     std::function<void(const LoggedCall&)> afterCall;
     size_t OutstandingReplies() const { return m_replies.size(); }
 
+    // The window's two messages. Nothing thrown inside WordPerfect reaches the add-in: it
+    // answers the error reply -95 (and takes no reply back), with a violation recorded.
     LRESULT OnToken(const void* send);
     void OnReleaseReply(BYTE* reply);
+    // The n-th call of `token` (0: of any token) counted from now throws inside WordPerfect
+    // before it is carried out.
+    void InjectException(uint16_t token, int n);
 
 private:
     struct Fault {
@@ -324,7 +342,11 @@ private:
         int remaining;
         long result;
         bool run;
+        bool raise = false;
     };
+    LRESULT HandleToken(const void* send);
+    // Moves what the shared code recorded into `violations` (after each call into the handler).
+    void TakeSharedViolations();
     long Run(const LoggedCall& call, long& number, std::string& text, bool& ansi);
     std::vector<Fault> m_faults;
     std::set<BYTE*> m_replies;
@@ -332,6 +354,15 @@ private:
     int m_loadedVersion = -1;
     std::string m_loadedSet;
 };
+
+// The typed text of [from, to) in runs of one format, as the document holds it.
+struct TypedRun {
+    std::string text, face;
+    long size = 0;
+    unsigned attributes = 0;
+    std::string Describe() const;  // "text face size attributes"
+};
+std::vector<TypedRun> TypedRuns(const Document& doc, size_t from, size_t to);
 
 // The catalogue check: empty when the call is one the add-in may send to this version, else
 // what is wrong.

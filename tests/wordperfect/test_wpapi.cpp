@@ -53,6 +53,15 @@ protected:
 
 std::string Num(long n) { return std::to_string(n); }
 std::string None() { return "-"; }
+// The host's violations, joined, and forgotten.
+std::string TakeViolations()
+{
+    std::string out;
+    for (const std::string& v : simwp::Host::Get().violations)
+        out += (out.empty() ? "" : "; ") + v;
+    simwp::Host::Get().violations.clear();
+    return out;
+}
 
 const WPCHAR kZ[] = {'z', 0};
 const WPCHAR kDataCodeFind[] = {0xFC65, 0};
@@ -91,7 +100,15 @@ TEST_F(Api, EveryCatalogueMethodSendsItsTokenAndParametersAndReadsItsAnswer)
         {"SetFindText", [&] { wp.SetFindText(kZ); return None(); }, {"549 Q\"z\""}, "-"},
         {"BeginFindCodes", [&] { wp.BeginFindCodes(); return None(); }, {"551"}, "-"},
         {"EndFindCodes", [&] { wp.EndFindCodes(); return None(); }, {"554"}, "-"},
-        {"SetFindOption", [&] { wp.SetFindOption(5); return None(); }, {"561 I1"}, "-"},
+        // The flag goes as 1, which WordPerfect's find option does not take from the add-in.
+        {"SetFindOption", [&] {
+             try {
+                 wp.SetFindOption(5);
+             } catch (WPAPIException* e) {
+                 e->Delete();
+             }
+             return TakeViolations();
+         }, {"561 I1"}, "token 561: parameter 0: value 1, expected 0"},
         {"SetFindInSelection", [&] { wp.SetFindInSelection(FALSE); return None(); }, {"566 I0"}, "-"},
         {"SetFindExtend", [&] { wp.SetFindExtend(); return None(); }, {"570"}, "-"},
         {"SetFindPast", [&] { wp.SetFindPast(); return None(); }, {"572"}, "-"},
@@ -103,9 +120,20 @@ TEST_F(Api, EveryCatalogueMethodSendsItsTokenAndParametersAndReadsItsAnswer)
         {"CreateStyle", [&] { return Num(wp.CreateStyle("[New]", 2)); }, {"217 Q\"[New]\" I2 I* I*"}, "1"},
         {"CreateStyle existing", [&] { return Num(wp.CreateStyle("[RefList]", 2)); },
          {"217 Q\"[RefList]\" I2 I* I*"}, "0"},
-        {"SetStyleDescription", [&] { wp.SetStyleDescription("d"); return None(); }, {"221 Q\"d\""}, "-"},
-        {"SetStyleOption", [&] { wp.SetStyleOption(4); return None(); }, {"223 I4"}, "-"},
-        {"OpenStyleContents", [&] { wp.OpenStyleContents(0); return None(); }, {"225 E0 E0"}, "-"},
+        {"SetStyleDescription", [&] {
+             doc().editingStyle = "[RefList]";
+             wp.SetStyleDescription("d");
+             return doc().styleDescription;
+         }, {"221 Q\"d\""}, "d"},
+        {"SetStyleOption", [&] { doc().editingStyle = "[RefList]"; wp.SetStyleOption(4); return None(); },
+         {"223 I4"}, "-"},
+        {"OpenStyleContents", [&] {
+             doc().editingStyle = "[RefList]";
+             wp.OpenStyleContents(0);
+             const long open = doc().inStyleContents;
+             DestroyWindow(doc().styleEditor);
+             return Num(open);
+         }, {"225 E0 E0"}, "1"},
         {"EditStyle", [&] { return Num(wp.EditStyle("[Citation]", 0)); }, {"226 Q\"[Citation]\" E0"}, "1"},
         {"EndStyleEdit", [&] { doc().editingStyle = "[RefList]"; wp.EndStyleEdit(7); return None(); },
          {"227 E1"}, "-"},
@@ -280,6 +308,14 @@ TEST_F(Api, WordPerfectRefusesWhatItCannotDoAndChangesNothing)
         {"deleting a bookmark that is not there", [&] { wp.DeleteBookmark("LQ2"); }, "373 Q\"LQ2\""},
         {"a bookmark name that is taken", [&] { wp.CreateBookmark("LQ"); }, "202 Q\"LQ\""},
         {"selecting a bookmark that is not there", [&] { wp.SelectBookmark("LQ2"); }, "371 Q\"LQ2\""},
+        {"a bookmark name taken in other letters", [&] { wp.CreateBookmark("lq"); }, "202 Q\"lq\""},
+        {"renaming onto a name that is taken", [&] {
+             doc().bookmarks["Other"] = {1, 1};
+             wp.RenameBookmark("Other", "lq");
+         }, "372 Q\"Other\" Q\"lq\""},
+        {"a style's description with no style edit", [&] { wp.SetStyleDescription("d"); }, "221 Q\"d\""},
+        {"a style's option with no style edit", [&] { wp.SetStyleOption(4); }, "223 I4"},
+        {"style contents with no style edit", [&] { wp.OpenStyleContents(0); }, "225 E0 E0"},
     };
     for (const RefusalRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -298,6 +334,80 @@ TEST_F(Api, WordPerfectRefusesWhatItCannotDoAndChangesNothing)
         EXPECT_EQ(doc().Render(), before);
         EXPECT_EQ(doc().bookmarks["LQ"], (std::pair<size_t, size_t>{0, 2})) << "not moved";
     }
+}
+
+// A product command sent as the add-in sends one, with the values given.
+struct RawParam {
+    char type;
+    uint16_t flags;
+    DWORD value;
+};
+
+// Answers its status, also when the add-in's call class throws it.
+long SendRaw(uint16_t token, const std::vector<RawParam>& params)
+{
+    try {
+        CWPTokenCall call(int(params.size()));
+        for (size_t i = 0; i < params.size(); ++i)
+            call.SetParam(int(i), params[i].type, params[i].flags, params[i].value);
+        return long(int16_t(LOWORD(call.Send(token))));
+    } catch (WPAPIException* e) {
+        const long status = e->m_status;
+        e->Delete();
+        return status;
+    }
+}
+
+TEST_F(Api, WordPerfectTakesOnlyTheValuesTheAddinsCallsFix)
+{
+    const CString name = AnsiToWPString("[Citation]");
+    const DWORD text = DWORD(uintptr_t(WPChars(name)));
+    struct Row {
+        const char* name;
+        uint16_t token;
+        std::vector<RawParam> params;
+        const char* violation;
+    };
+    const Row rows[] = {
+        {"the find option on", 561, {{'I', 0, 1}}, "token 561: parameter 0: value 1, expected 0"},
+        {"a style of another kind", 217, {{'Q', 0, text}, {'I', 0, 1}, {'I', 0x8000, 0}, {'I', 0x8000, 0}},
+         "token 217: parameter 1: value 1, expected 2"},
+        {"another style option", 223, {{'I', 0, 5}}, "token 223: parameter 0: value 5, expected 4"},
+        {"style contents opened with another value", 225, {{'E', 0, 1}, {'E', 0, 0}},
+         "token 225: parameter 0: value 1, expected 0"},
+        {"a style edit begun with another value", 226, {{'Q', 0, text}, {'E', 0, 1}},
+         "token 226: parameter 1: value 1, expected 0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh();
+        const std::string before = doc().Render();
+        EXPECT_EQ(SendRaw(row.token, row.params), -99) << "answered as an unknown command";
+        EXPECT_EQ(TakeViolations(), row.violation);
+        EXPECT_EQ(doc().Render(), before);
+        EXPECT_TRUE(doc().editingStyle.empty());
+    }
+}
+
+TEST_F(Api, BookmarksAreFoundByNameWithoutRegardToCase)
+{
+    Fresh();
+    theWPAPI.SelectBookmark("lq");
+    EXPECT_EQ(doc().Render(), "^xy|[[Citation]>Smith<]{EAF6:2}z");
+    theWPAPI.GoToBookmark("Lq");
+    EXPECT_EQ(doc().pos, 0u);
+    theWPAPI.RenameBookmark("lQ", "Mine");
+    EXPECT_EQ(doc().bookmarks.count("Mine"), 1u);
+    theWPAPI.DeleteBookmark("MINE");
+    EXPECT_TRUE(doc().bookmarks.empty());
+}
+
+TEST_F(Api, ADataCodeIsWrittenAtTheInsertionPointAndLeavesTheSelection)
+{
+    Fresh();
+    const uint8_t block[] = {2, 0, 0, 0, 0x01, 0x80};
+    EXPECT_EQ(SendRaw(1062, {{'U', 0, 0xEAF6}, {'^', 0, DWORD(uintptr_t(block))}}), 0);
+    EXPECT_EQ(doc().Render(), "xy[[Citation]>Smith{EAF6:2}|<]{EAF6:2}z") << "\"Smith\" is not replaced";
 }
 
 struct StepRow {

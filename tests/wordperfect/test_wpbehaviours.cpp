@@ -4,10 +4,12 @@
 // records go in.
 #include "wp_commands_fixture.h"
 
+#include "citemgr.h"
 #include "storedsetup.h"
 #include "wpres.h"
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 
 using namespace lq5test;
@@ -71,6 +73,46 @@ TEST_F(Behaviours, InsertCitationShowsTheDefaultFormatAndKeepsTheUnformattedText
     EXPECT_EQ(citations[0].m_formattedText.GetText(), "{#2}");
     EXPECT_EQ(citations[0].m_temporaryText.GetText(), "Turing, 1950 #2");
     UseDefaultCitationFormat(driver, 0);  // the library keeps it for the tests that follow
+}
+
+TEST_F(Behaviours, AnExceptionInsideWordPerfectOrTheManagerReachesInsertCitationAsOneErrorMessage)
+{
+    struct Case {
+        const char* where;
+        std::function<void()> inject;
+        const char* message;
+        const char* recorded;  // the beginning of the one violation
+    };
+    const Case cases[] = {
+        {"a product command", [this] { host.InjectException(2, 1); }, "Invalid parameter.",
+         "an exception inside WordPerfect"},
+        {"a manager member", [this] { manager->SetFault("Search.FormatCitation", "throw"); },
+         "The citation manager met an internal error.", "Search member 3"},
+        {"the manager's class object", [this] { manager->SetFault("Search.Create", "throw"); }, "",
+         "Search.Create"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        host.Reset();
+        doc().settings = m_userSettings;
+        doc().Load("see Turing 1950 here");
+        Select(4, 15);
+        c.inject();
+        DialogDriver driver;
+        driver.OnBox(AnyBox().Press(IDOK));
+        Run("Lorvane5.InsertCitation");
+        const std::vector<BoxRecord> boxes = driver.MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(c.message), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(std::regex_replace(doc().Render(), std::regex("[|^]"), ""), "see Turing 1950 here")
+            << "nothing lost";
+        std::vector<std::string> recorded = host.violations;
+        host.violations.clear();
+        for (const std::string& v : citemgr::TakeViolations())
+            recorded.push_back(v);
+        ASSERT_EQ(recorded.size(), 1u);
+        EXPECT_EQ(recorded[0].rfind(c.recorded, 0), 0u) << recorded[0];
+    }
 }
 
 TEST_F(Behaviours, AMovedDefaultDatabaseIsBrowsedForBeforeSearching)

@@ -69,6 +69,31 @@ protected:
     std::unique_ptr<DialogDriver> driver;
 };
 
+TEST_F(GenerateBibliography, ANumberedStylesCitationsAreSuperscriptInTheDocument)
+{
+    OpenDraft();
+    StoreSetup("Numbered.lqs");
+    ExpectSheetOk();
+    Run("Lorvane5.GenerateBibliography");
+    EXPECT_TRUE(driver->AllSeen());
+    // Each citation's text as the document holds it, read between its style's codes.
+    std::vector<std::string> typed;
+    const auto& items = doc().items;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].kind != simwp::Element::StyleOn || items[i].style != "[Citation]")
+            continue;
+        size_t end = i + 1;
+        while (end < items.size() && items[end].kind == simwp::Element::Char)
+            ++end;
+        for (const simwp::TypedRun& r : simwp::TypedRuns(doc(), i + 1, end))
+            typed.push_back(r.Describe());
+        i = end;
+    }
+    EXPECT_EQ(typed, (std::vector<std::string>{"(1) Times New Roman 200 256", "(2 Times New Roman 200 256",
+                                               ";3) Times New Roman 200 256"}));
+    EXPECT_FALSE(doc().superscript) << "the insertion point's format is put back";
+}
+
 TEST_F(GenerateBibliography, CitationsAreRewrittenAndTheListGoesToItsBookmarkInTheRefListStyle)
 {
     OpenDraft();

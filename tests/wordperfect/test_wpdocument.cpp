@@ -129,6 +129,31 @@ TEST_F(Document, StyledTextIsTypedRunByRunAndTheFormatPutBack)
     }
 }
 
+// The typed runs of the document, described.
+std::vector<std::string> Typed(const simwp::Document& d, size_t from, size_t to)
+{
+    std::vector<std::string> out;
+    for (const simwp::TypedRun& r : simwp::TypedRuns(d, from, to))
+        out.push_back(r.Describe());
+    return out;
+}
+
+TEST_F(Document, StyledTextIsInTheDocumentInItsFacesSizesAndAttributes)
+{
+    doc().Load("");
+    doc().bold = true;
+    CStyleRunArray runs;
+    CStyleRun r;
+    runs.Add(r.Set(0, 0, "", 1, 0, 0));
+    runs.Add(r.Set(STYLE_ITALIC | STYLE_SUPERSCRIPT, 10, "Arial", 2, 0, 0));
+    runs.Add(r.Set(STYLE_UNDERLINE | STYLE_SUBSCRIPT, 0, "", 1, 0, 0));
+    theWPDocument.InsertStyledText(CStyledText(CString("abcd"), runs));
+    theWPAPI.TypeText("e");  // in the insertion point's format again
+    EXPECT_EQ(Typed(doc(), 0, doc().items.size()),
+              (std::vector<std::string>{"a Times New Roman 200 1", "bc Arial 166 259", "d Times New Roman 200 517",
+                                        "e Times New Roman 200 1"}));
+}
+
 TEST_F(Document, WhereTheInsertionPointIsInACitation)
 {
     struct Case {

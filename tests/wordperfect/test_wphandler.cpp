@@ -247,6 +247,40 @@ TEST_F(Handler, ACommandObjectThatCannotBeMadeIsNotAdded)
         EXPECT_EQ(Text(host.shared->entries[i].name), kRegistered[i + 1].name);
 }
 
+TEST_F(Handler, AnExceptionInsideTheSharedCodeIsThatFunctionsFailureAndShowsNothing)
+{
+    struct Case {
+        const char* function;
+        int call;
+        int entries, menuCalls;  // registered commands; menu calls after the menu notification
+        const char* unregistered;
+    };
+    const Case cases[] = {
+        {"WpidThetaCreate", 2, kRegisteredCount - 1, 15, "Lorvane5.InsertCitation"},
+        {"WpidMenuItemInsert", 3, kRegisteredCount, 14, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        host.Start(10);
+        host.Reset();
+        strcpy(host.shared->throwIn, c.function);
+        host.shared->throwAtCall = c.call;
+        EXPECT_EQ(host.Connect(handler), 1u);
+        BYTE record[16] = {};
+        EXPECT_EQ(host.Notify(61196, {{'I', uint32_t(uintptr_t(record))}}), 0u);
+        EXPECT_EQ(host.shared->entryCount, c.entries);
+        EXPECT_EQ(host.shared->menuCount, c.menuCalls);
+        if (c.unregistered)
+            EXPECT_EQ(Id(c.unregistered), 0) << "its command object was not made";
+        EXPECT_NE(Id("Lorvane5.Help"), 0);
+        EXPECT_EQ(host.violations, std::vector<std::string>{std::string(c.function) +
+                                                            ": an exception inside the shared code"});
+        host.violations.clear();
+        EXPECT_EQ(host.Disconnect(), 1u);
+    }
+    EXPECT_TRUE(driver.Shown().empty()) << "a failed registration or menu item is not reported";
+}
+
 TEST_F(Handler, MissingSharedCodeIsReportedAndNothingIsRegistered)
 {
     // WordPerfect 8 without its shared-code library anywhere the loader looks.

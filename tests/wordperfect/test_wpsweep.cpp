@@ -1,6 +1,7 @@
 // The fault sweep: each command runs once cleanly to count its product commands and manager
 // calls, then once for every position with that call failing (an error reply of WordPerfect, a
-// COM error of the manager, and once a manager gone away). Every run must end with at most one
+// COM error of the manager, and once each a manager gone away and an exception thrown inside
+// WordPerfect and inside the manager, which must reach the add-in as an error answer). Every run must end with at most one
 // message, WordPerfect's settings as the user had them, WordPerfect back in the body and enabled,
 // and every citation whole: its style text and data code intact and readable, old or new.
 #include "wp_commands_fixture.h"
@@ -137,9 +138,11 @@ protected:
     };
 
     // One run from the document as opened; `fault` arms the failure. Checks every rule of the
-    // sweep and answers what the run called.
+    // sweep and answers what the run called. With `thrown`, the fault is an exception inside
+    // WordPerfect or the manager: it must come to the add-in as an error answer, recorded once,
+    // and show exactly one message.
     Outcome RunOnce(const Command& c, const simwp::Document& opened, const std::function<void()>& fault,
-                    const std::string& what)
+                    const std::string& what, bool thrown = false)
     {
         SCOPED_TRACE(std::string(c.title) + ", " + what);
         host.Reset();
@@ -159,6 +162,8 @@ protected:
             out.productCommands = host.log.size();
             const std::vector<BoxRecord> boxes = driver.MessageBoxes();
             EXPECT_LE(boxes.size(), 1u) << boxes[0].text << " / " << boxes[1].text;
+            if (thrown)
+                EXPECT_EQ(boxes.size(), 1u) << "the error answer is reported";
         }
         out.managerCalls = int(manager->CallCount() - manager0);
         std::string failed;
@@ -168,7 +173,13 @@ protected:
         SCOPED_TRACE(failed);
         citemgr::ResetState();
 
-        for (const std::string& v : host.violations)
+        std::vector<std::string> violations = host.violations;
+        host.violations.clear();
+        for (const std::string& v : citemgr::TakeViolations())
+            violations.push_back("manager: " + v);
+        if (thrown && violations.size() == 1 && violations[0].find("exception") != std::string::npos)
+            violations.clear();
+        for (const std::string& v : violations)
             ADD_FAILURE() << "host: " << v;
         EXPECT_EQ(host.OutstandingReplies(), 0u);
         const simwp::Document& d = host.doc;
@@ -224,8 +235,14 @@ protected:
             const int k = (clean.managerCalls + 1) / 2;
             RunOnce(c, opened, [&] { manager->FailCall(k, "disconnected"); },
                     "manager gone at call " + std::to_string(k));
-            ++runs;
+            RunOnce(c, opened, [&] { manager->FailCall(k, "throw"); },
+                    "an exception inside the manager at call " + std::to_string(k), true);
+            runs += 2;
         }
+        const int k = int(clean.productCommands + 1) / 2;
+        RunOnce(c, opened, [&] { host.InjectException(0, k); },
+                "an exception inside WordPerfect at product command " + std::to_string(k), true);
+        ++runs;
         printf("sweep: %s: %zu product-command positions, %d manager positions, %d runs\n", c.title,
                clean.productCommands, clean.managerCalls, runs);
         fflush(stdout);

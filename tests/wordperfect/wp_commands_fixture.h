@@ -7,6 +7,8 @@
 
 #include "../dispatch/support.h"
 
+#include "citemgr.h"
+
 #include "dialogdriver.h"
 #include "regfixture.h"
 
@@ -28,6 +30,10 @@ protected:
     }
     void TearDown() override
     {
+        // An exception inside the manager was answered as an automation error: a test that
+        // did not take it fails.
+        for (const std::string& v : citemgr::TakeViolations())
+            ADD_FAILURE() << "manager: " << v;
         manager.reset();
         LibraryWPTest::TearDown();
     }

@@ -53,6 +53,13 @@ struct SharedState {
     int failCreateAt;
     char failName[kSharedText];
     int createCalls;
+    // An exception thrown inside the library at the n-th call (1-based) of the function of this
+    // name; the function catches it, answers its failure and records a violation.
+    char throwIn[32];
+    int throwAtCall;
+    int throwCalls;
+    char violations[8][96];
+    int violationCount;
 };
 
 // Exported by every simulated shared-code library (not by the string libraries).
