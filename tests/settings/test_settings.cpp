@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -105,7 +107,7 @@ std::vector<std::string> Entries(const CRecentStringList& list)
 
 struct AddCase {
     const char* name;
-    std::vector<const char*> adds;       // in order, onto an empty list of 4
+    std::vector<const char*> adds;       // in order, onto an empty list of 4; "-n" removes entry n
     std::vector<std::string> expected;   // entries afterwards, newest first
 };
 
@@ -114,8 +116,12 @@ class RecentAdd : public testing::TestWithParam<AddCase> {};
 TEST_P(RecentAdd, KeepsNewestFirst)
 {
     CRecentStringList list("Quillset\\Recent Searches", "%.2d", 4);
-    for (const char* text : GetParam().adds)
-        list.Add(text);
+    for (const char* text : GetParam().adds) {
+        if (text[0] == '-' && isdigit(static_cast<unsigned char>(text[1])))
+            list.Remove(atoi(text + 1));
+        else
+            list.Add(text);
+    }
     EXPECT_EQ(Entries(list), GetParam().expected);
 }
 
@@ -127,7 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"case matters", {"smith", "Smith"}, {"Smith", "smith", "", ""}},
         AddCase{"oldest drops", {"a", "b", "c", "d", "e"}, {"e", "d", "c", "b"}},
         AddCase{"equal to the oldest is a new entry", {"a", "b", "c", "d", "a"}, {"a", "d", "c", "b"}},
-        AddCase{"empty text is not added", {"a", "b", ""}, {"b", "a", "", ""}}),
+        AddCase{"empty text is not added", {"a", "b", ""}, {"b", "a", "", ""}},
+        AddCase{"removed from a full list", {"a", "b", "c", "d", "-1"}, {"d", "b", "a", ""}},
+        AddCase{"removed last", {"a", "b", "c", "d", "-3"}, {"d", "c", "b", ""}}),
     [](const testing::TestParamInfo<AddCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)
