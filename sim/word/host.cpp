@@ -103,6 +103,7 @@ void Host::Reset()
     registrations.clear();
     onCall = nullptr;
     onEntry = nullptr;
+    runningCommand.clear();
     if (documentWindow && IsWindow(documentWindow))
         SetFocus(documentWindow);
 }
@@ -175,8 +176,15 @@ short Host::DispatchChecked(short id, short option, short count, Operand* args, 
         violations.push_back(problem + " in " + call.Describe());
         return errBadCall;
     }
-    if (onCall)
-        onCall(call);
+    if (onCall) {
+        try {
+            onCall(call);
+        } catch (...) {
+            call.error = errInternal;
+            log.push_back(call);
+            throw;
+        }
+    }
     for (Injection& inj : m_injections) {
         if (inj.done || (inj.id != kAnyCall && inj.id != call.id))
             continue;
@@ -492,20 +500,17 @@ short Host::OptionFields(int id, short option, short count, Operand* args)
             violations.push_back(std::string(field) + " set to " + std::to_string(value) + " without a read");
             return errBadCall;
         }
-        if (!reads.back().changed) {
-            if (value != kWorking.at(key)) {
-                violations.push_back(std::string(field) + " set to " + std::to_string(value) + ", not to " +
-                                     std::to_string(kWorking.at(key)));
-                return errBadCall;
-            }
+        // The change after a read; else the put back of what the read answered (also when the
+        // change failed: the add-in cannot know whether Word made it).
+        if (!reads.back().changed && value == kWorking.at(key)) {
             reads.back().changed = true;
-        } else {
-            if (value != reads.back().value) {
-                violations.push_back(std::string(field) + " put back as " + std::to_string(value) +
-                                     ", not as the " + std::to_string(reads.back().value) + " read");
-                return errBadCall;
-            }
+        } else if (value == reads.back().value) {
             reads.pop_back();
+        } else {
+            violations.push_back(std::string(field) + " set to " + std::to_string(value) + ", neither to " +
+                                 std::to_string(kWorking.at(key)) + " nor back to the " +
+                                 std::to_string(reads.back().value) + " read");
+            return errBadCall;
         }
         dialogFields[key] = value;
     }
