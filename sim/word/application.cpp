@@ -7,6 +7,8 @@
 namespace simword {
 namespace {
 
+// Every member the add-in calls answers an automation error when Word's own code throws inside
+// it: nothing of this program's runtime may unwind into the add-in's frames.
 class DispatchBase : public IDispatch {
 public:
     DispatchBase() { ++Host::Get().liveAutomationObjects; }
@@ -16,12 +18,18 @@ public:
     {
         if (!out)
             return E_POINTER;
+        *out = nullptr;
+        try {
+            Enter("QueryInterface");
+        } catch (...) {
+            Host::Get().EntryFailed("QueryInterface", std::current_exception());
+            return E_UNEXPECTED;
+        }
         if (iid == IID_IUnknown || iid == IID_IDispatch) {
             *out = static_cast<IDispatch*>(this);
             AddRef();
             return S_OK;
         }
-        *out = nullptr;
         return E_NOINTERFACE;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
@@ -40,11 +48,43 @@ public:
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
     {
-        Host::Get().violations.push_back("Application object asked for names");
-        return DISP_E_UNKNOWNNAME;
+        try {
+            Enter("GetIDsOfNames");
+            Host::Get().violations.push_back("Application object asked for names");
+            return DISP_E_UNKNOWNNAME;
+        } catch (...) {
+            Host::Get().EntryFailed("GetIDsOfNames", std::current_exception());
+            return E_UNEXPECTED;
+        }
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
+                                     VARIANT* result, EXCEPINFO* exception, UINT* argError) final
+    {
+        try {
+            Enter("Invoke");
+            return Member(member, flags, params, result);
+        } catch (...) {
+            Host::Get().EntryFailed("Invoke", std::current_exception());
+            if (!exception)
+                return E_UNEXPECTED;
+            // The automation error Word raises: its description tells the user.
+            *exception = EXCEPINFO{};
+            exception->bstrSource = SysAllocString(L"Simulated Word");
+            exception->bstrDescription = SysAllocString(L"The simulated Word failed inside its Application object.");
+            exception->scode = E_UNEXPECTED;
+            return DISP_E_EXCEPTION;
+        }
     }
 
 protected:
+    // The member itself, behind Invoke's guard.
+    virtual HRESULT Member(DISPID member, WORD flags, DISPPARAMS* params, VARIANT* result) = 0;
+    static void Enter(const char* entry)
+    {
+        Host& host = Host::Get();
+        if (host.onEntry)
+            host.onEntry(entry);
+    }
     HRESULT Violation(const char* what)
     {
         Host::Get().violations.push_back(std::string("Application object: ") + what);
@@ -68,8 +108,7 @@ private:
 
 class OptionItem : public DispatchBase {
 public:
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params,
-                                     VARIANT* result, EXCEPINFO*, UINT*) override
+    HRESULT Member(DISPID member, WORD flags, DISPPARAMS* params, VARIANT* result) override
     {
         if (member != 25)
             return Violation("item member other than 25");
@@ -97,8 +136,7 @@ public:
 
 class OptionHolder : public DispatchBase {
 public:
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params,
-                                     VARIANT* result, EXCEPINFO*, UINT*) override
+    HRESULT Member(DISPID member, WORD flags, DISPPARAMS* params, VARIANT* result) override
     {
         if (member != DISPID_VALUE || !(flags & DISPATCH_METHOD))
             return Violation("holder member other than the default method");
@@ -114,8 +152,7 @@ public:
 
 class Application : public DispatchBase {
 public:
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params,
-                                     VARIANT* result, EXCEPINFO*, UINT*) override
+    HRESULT Member(DISPID member, WORD flags, DISPPARAMS* params, VARIANT* result) override
     {
         if (member != 2 || !(flags & DISPATCH_PROPERTYGET) || params->cArgs != 0)
             return Violation("Application member other than property 2");

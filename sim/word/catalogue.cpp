@@ -117,16 +117,50 @@ bool Matches(const Signature& sig, const LoggedCall& call)
     return true;
 }
 
+bool IsFindUnlinked(const std::string& command)
+{
+    return command == "LQ5FindPreviousUnlinkedCitation" || command == "LQ5FindNextUnlinkedCitation";
+}
+
+// The values of a Find's option fields. A search sets the direction and the pattern flag (0 or
+// 1) and leaves every other option at 0, except 381, which is 2 in the pattern search of Find
+// Previous and Find Next Unlinked Citation and 0 everywhere else. Settings put back without a
+// search carry the user's values, but 203 as 0.
+std::string CheckFindFields(const LoggedCall& call, const std::string& command)
+{
+    auto field = [&](int id) {
+        for (const LoggedOperand& op : call.args)
+            if (op.field == id)
+                return op.number;
+        return 0L;
+    };
+    auto wrong = [&](int id) {
+        return "Find field " + std::to_string(id) + " = " + std::to_string(field(id)) + ": " + call.Describe();
+    };
+    if (!call.resultPassed)
+        return field(203) != 0 ? wrong(203) : std::string();
+    for (int id : {217, 755})
+        if (field(id) != 0 && field(id) != 1)
+            return wrong(id);
+    for (int id : {206, 207, 753, 203, 1058, 1087})
+        if (field(id) != 0)
+            return wrong(id);
+    if (field(381) != (IsFindUnlinked(command) && field(755) == 1 ? 2 : 0))
+        return wrong(381) + (command.empty() ? "" : " in " + command);
+    return {};
+}
+
 // Values that the signature alone does not fix.
-std::string CheckValues(const LoggedCall& call, int wordVersion)
+std::string CheckValues(const LoggedCall& call, int wordVersion, const std::string& command)
 {
     if (call.id == 0x0070) {
-        // Dialog field 1087 of Find is sent on Word 8 and later only; the search sets it to 0.
+        // Dialog field 1087 of Find is sent on Word 8 and later only.
         const bool has1087 = !call.args.empty() && call.args.back().field == 1087;
         if (has1087 != (wordVersion >= 8))
             return "Find field 1087 on Word " + std::to_string(wordVersion) + ": " + call.Describe();
-        if (has1087 && call.resultPassed && call.args.back().number != 0)
-            return "Find field 1087 not 0: " + call.Describe();
+        if (call.option == 2)
+            if (std::string problem = CheckFindFields(call, command); !problem.empty())
+                return problem;
     }
     auto shortArg = [&](size_t i) { return i < call.args.size() ? call.args[i].number : 0; };
     switch (call.id) {
@@ -137,6 +171,10 @@ std::string CheckValues(const LoggedCall& call, int wordVersion)
     case 0xC000: case 0xC001:
         if (shortArg(1) != 0 && shortArg(1) != 1)
             return "move with extend " + std::to_string(shortArg(1)) + ": " + call.Describe();
+        break;
+    case 0xC011:
+        if (shortArg(0) != 0 && shortArg(0) != 1)
+            return "end of story with extend " + std::to_string(shortArg(0)) + ": " + call.Describe();
         break;
     case 0x804D:
         if (shortArg(0) != 1)
@@ -200,15 +238,26 @@ std::string LoggedCall::Describe() const
     return out;
 }
 
-std::string CheckCall(const LoggedCall& call, int wordVersion)
+std::string CheckCall(const LoggedCall& call, int wordVersion, const std::string& command)
 {
     for (const Signature& sig : Signatures())
         if (Matches(sig, call))
-            return CheckValues(call, wordVersion);
+            return CheckValues(call, wordVersion, command);
     bool known = false;
     for (const Signature& sig : Signatures())
         known = known || sig.id == call.id;
     return (known ? "operands outside the catalogue: " : "unknown id: ") + call.Describe();
+}
+
+bool IsBookmarkName(const std::string& name)
+{
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (name.empty() || name.size() > 40 || !letter(name[0]))
+        return false;
+    for (char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '_')
+            return false;
+    return true;
 }
 
 }  // namespace simword

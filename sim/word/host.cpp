@@ -94,6 +94,7 @@ void Host::Reset()
     findFields.clear();
     for (int field : {217, 206, 207, 755, 753, 203, 381, 1058, 1087})
         findFields[field] = 0;
+    m_optionReads.clear();
     findFound = false;
     option25 = true;
     applicationObject = true;
@@ -101,6 +102,8 @@ void Host::Reset()
     noteReference = 0;
     registrations.clear();
     onCall = nullptr;
+    onEntry = nullptr;
+    runningCommand.clear();
     if (documentWindow && IsWindow(documentWindow))
         SetFocus(documentWindow);
 }
@@ -116,7 +119,34 @@ std::vector<LoggedCall> Host::CallsOf(int id) const
     return out;
 }
 
-short Host::Dispatch(short id, short option, short count, Operand* args, Operand* result)
+void Host::EntryFailed(const char* entry, const std::exception_ptr& failure) noexcept
+{
+    try {
+        std::string what = "an exception";
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        violations.push_back(std::string("Word's own code failed inside ") + entry + ": " + what);
+    } catch (...) {
+        // Nothing more can be recorded; the entry still answers its error.
+    }
+}
+
+short Host::Dispatch(short id, short option, short count, Operand* args, Operand* result) noexcept
+{
+    // Nothing of this program's runtime may unwind into the add-in's frames.
+    try {
+        return DispatchChecked(id, option, count, args, result);
+    } catch (...) {
+        EntryFailed("wdCommandDispatch", std::current_exception());
+        return errInternal;
+    }
+}
+
+short Host::DispatchChecked(short id, short option, short count, Operand* args, Operand* result)
 {
     LoggedCall call;
     call.id = uint16_t(id);
@@ -139,15 +169,22 @@ short Host::Dispatch(short id, short option, short count, Operand* args, Operand
         for (int i = 0; i < count; ++i)
             call.args.push_back(Decode(args[i], problem));
     if (problem.empty())
-        problem = CheckCall(call, atoi(versionText.c_str()));
+        problem = CheckCall(call, atoi(versionText.c_str()), runningCommand);
     if (!problem.empty()) {
         call.error = errBadCall;
         log.push_back(call);
         violations.push_back(problem + " in " + call.Describe());
         return errBadCall;
     }
-    if (onCall)
-        onCall(call);
+    if (onCall) {
+        try {
+            onCall(call);
+        } catch (...) {
+            call.error = errInternal;
+            log.push_back(call);
+            throw;
+        }
+    }
     for (Injection& inj : m_injections) {
         if (inj.done || (inj.id != kAnyCall && inj.id != call.id))
             continue;
@@ -160,7 +197,13 @@ short Host::Dispatch(short id, short option, short count, Operand* args, Operand
     }
     const size_t at = log.size();
     log.push_back(call);
-    const short error = Run(id, option, count, args, result);
+    short error = errInternal;
+    try {
+        error = Run(id, option, count, args, result);
+    } catch (...) {
+        log[at].error = error;
+        throw;
+    }
     log[at].error = error;
     return error;
 }
@@ -195,11 +238,6 @@ short Host::Run(short rawId, short option, short count, Operand* args, Operand* 
     auto argS = [&](int i) { return args[i].value.s; };
     auto argZ = [&](int i) { return std::string(args[i].value.psz); };
     auto boolean = [](bool on) { return on ? -1 : 0; };
-    auto readFields = [&]() -> short {
-        for (int i = 0; i < count; ++i)
-            args[i].value.s = dialogFields[{id, args[i].fieldId}];
-        return 0;
-    };
     switch (id) {
     // ---- selection and movement
     case 0x816F: result->value.l = s.SelStart(); return 0;
@@ -341,7 +379,7 @@ short Host::Run(short rawId, short option, short count, Operand* args, Operand* 
     case 0x00A8: {
         const std::string name = argZ(0);
         if (args[1].fieldId == 152) {
-            if (name.empty() || name[0] == '\\')
+            if (!IsBookmarkName(name))
                 return errBadArgument;
             doc.bookmarks[name] = {doc.current, s.SelStart(), s.SelEnd()};
             return 0;
@@ -375,10 +413,16 @@ short Host::Run(short rawId, short option, short count, Operand* args, Operand* 
         return 0;
     }
     case 0x0198: case 0x019A: {
-        // To the next note reference of that kind: selection information 32 then tells
-        // which kind the selection is at.
+        // To the next note reference of that kind: the notes of a kind hang at one reference at
+        // the end of the main text (as RTF writes them), so the insertion point goes to the end
+        // of the story; selection information 32 then tells which kind it is at. Without such
+        // notes there is nowhere to go: refused, and the selection stays.
         const int story = id == 0x0198 ? kFootnotes : kEndnotes;
-        noteReference = doc.stories[story].Length() > 0 ? (id == 0x0198 ? 1 : 2) : 0;
+        noteReference = 0;
+        if (doc.stories[story].Length() == 0)
+            return errBadArgument;
+        doc.Select(s.Length(), s.Length());
+        noteReference = id == 0x0198 ? 1 : 2;
         return 0;
     }
     case 0x8073: return shortResult(boolean(doc.current == kHeader || doc.current == kFooter));
@@ -427,15 +471,50 @@ short Host::Run(short rawId, short option, short count, Operand* args, Operand* 
         return 0;
     case 0x0299: ++refreshes; return 0;
     case 0x00E0: case 0x00C5: case 0x00CB: case 0x00CC: case 0x00D1:
-        if (option == 0)
-            return readFields();
-        for (int i = 0; i < count; ++i)
-            dialogFields[{id, args[i].fieldId}] = args[i].value.s;
-        return 0;
+        return OptionFields(id, option, count, args);
     default:
         violations.push_back("no behaviour for a catalogued id");
         return errBadCall;
     }
+}
+
+// The options are the user's. A read answers the field's value; the add-in may then change the
+// field once, to the value it works with, and put back only what that read answered.
+short Host::OptionFields(int id, short option, short count, Operand* args)
+{
+    static const std::map<std::pair<int, int>, short> kWorking = {
+        {{0x00E0, 657}, 0}, {{0x00E0, 304}, 1}, {{0x00C5, 208}, 0}, {{0x00C5, 673}, 0},
+        {{0x00CB, 54}, 0},  {{0x00CC, 39}, 1},  {{0x00D1, 342}, 0}};
+    for (int i = 0; i < count; ++i) {
+        const std::pair<int, int> key{id, args[i].fieldId};
+        std::vector<OptionRead>& reads = m_optionReads[key];
+        if (option == 0) {
+            args[i].value.s = dialogFields[key];
+            reads.push_back({dialogFields[key]});
+            continue;
+        }
+        const short value = args[i].value.s;
+        char field[32];
+        snprintf(field, sizeof field, "option %04X/%d", id, key.second);
+        if (reads.empty()) {
+            violations.push_back(std::string(field) + " set to " + std::to_string(value) + " without a read");
+            return errBadCall;
+        }
+        // The change after a read; else the put back of what the read answered (also when the
+        // change failed: the add-in cannot know whether Word made it).
+        if (!reads.back().changed && value == kWorking.at(key)) {
+            reads.back().changed = true;
+        } else if (value == reads.back().value) {
+            reads.pop_back();
+        } else {
+            violations.push_back(std::string(field) + " set to " + std::to_string(value) + ", neither to " +
+                                 std::to_string(kWorking.at(key)) + " nor back to the " +
+                                 std::to_string(reads.back().value) + " read");
+            return errBadCall;
+        }
+        dialogFields[key] = value;
+    }
+    return 0;
 }
 
 }  // namespace simword

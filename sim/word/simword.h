@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <compare>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -38,6 +39,7 @@ enum : short {
     errEndRefused = 512,
     errBadCall = 509,     // the host's answer to a call outside the catalogue
     errBadArgument = 1000,
+    errInternal = 1001,   // Word's answer when its own code failed inside a call
 };
 
 // One operand as the log shows it.
@@ -267,7 +269,13 @@ public:
     // A fresh document and settings; the log, faults and violations are cleared.
     void Reset();
 
-    short Dispatch(short id, short option, short count, Operand* args, Operand* result);
+    // wdCommandDispatch: never throws. A failure inside Word's own code (an exception of this
+    // program's runtime, which cannot cross into the add-in's) answers errInternal and is
+    // recorded in `violations`.
+    short Dispatch(short id, short option, short count, Operand* args, Operand* result) noexcept;
+    // The answer of every entry of Word's that the add-in calls when Word's own code threw
+    // inside it: the failure recorded (never throws itself).
+    void EntryFailed(const char* entry, const std::exception_ptr& failure) noexcept;
 
     // Answers `error` at the nth call (1-based) of `id` from now on; with kAnyCall, at the nth
     // checked call whatever its id.
@@ -308,6 +316,12 @@ public:
 
     // Called for each call before it runs (tests use it to act in the middle of a command).
     std::function<void(const LoggedCall&)> onCall;
+    // Called at the start of the other entries the add-in calls, by name ("wdGetApplicationObject",
+    // "QueryInterface", "GetIDsOfNames", "Invoke"): tests make Word's own code fail there.
+    std::function<void(const char* entry)> onEntry;
+
+    // The command export Word is running (set while CallAddin runs one), empty otherwise.
+    std::string runningCommand;
 
     // Calls an entry of the add-in as Word does (__stdcall, each argument 32 bits wide) and
     // answers its result (EAX). A callee that does not remove exactly its arguments is a
@@ -329,7 +343,16 @@ private:
     };
     std::vector<Injection> m_injections;
     IUnknown* m_app = nullptr;
+    // For each option field, the values Word answered to reads not yet put back (newest last),
+    // each marked once the add-in has changed the field after that read.
+    struct OptionRead {
+        short value;
+        bool changed = false;
+    };
+    std::map<std::pair<int, int>, std::vector<OptionRead>> m_optionReads;
 
+    short DispatchChecked(short id, short option, short count, Operand* args, Operand* result);
+    short OptionFields(int id, short option, short count, Operand* args);
     short Run(short id, short option, short count, Operand* args, Operand* result);
     short SetStringResult(Operand* result, const std::string& text);
     short Find(short count, Operand* args, bool execute);
@@ -365,8 +388,10 @@ private:
 };
 
 // The catalogue: whether a call's shape (and the values it fixes) is one the add-in may send
-// to a Word of that version. Empty when it is.
-std::string CheckCall(const LoggedCall& call, int wordVersion);
+// to a Word of that version while Word runs `command` (an export name). Empty when it is.
+std::string CheckCall(const LoggedCall& call, int wordVersion, const std::string& command = {});
+// Whether Word takes the name for a new bookmark: a letter, then letters, digits and "_", 40 at most.
+bool IsBookmarkName(const std::string& name);
 
 // The add-in a hosting program loads when told none: `builtPath` (a build's Unix path is
 // reached through drive Z:) where that file is, else `name` beside the program.

@@ -8,6 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -66,16 +69,38 @@ struct Word {
         Call(id, {}, &result);
         return buffer.data();
     }
+    // A Find with the option fields in the add-in's order, each 0 unless given; with `search`
+    // it runs, without it only puts the settings back. Answers Word's error.
+    short FindWith(const char* text, std::map<int, short> fields, bool search = true)
+    {
+        std::vector<Operand> args{Text(text, 404)};
+        for (int field : {217, 206, 207, 755, 753, 203, 381, 1058, 1087})
+            args.push_back(Short(fields[field], field));
+        Operand run{};
+        return Call(0x0070, args, search ? &run : nullptr, 2);
+    }
     bool Find(const char* text, bool backwards)
     {
-        Operand run{};
-        Call(0x0070,
-             {Text(text, 404), Short(backwards, 217), Short(0, 206), Short(0, 207), Short(0, 755), Short(0, 753),
-              Short(0, 203), Short(0, 381), Short(0, 1058), Short(0, 1087)},
-             &run, 2);
+        FindWith(text, {{217, short(backwards)}});
         Operand found = Number(1, 0);
         Call(0x80D7, {}, &found);
         return found.value.s == -1;
+    }
+    // A dialog command's option field: read back (its value) or set (Word's error).
+    short ReadOption(int id, int field)
+    {
+        Operand op = Short(0, field);
+        op.flags = 1 | 0x40;
+        host.Dispatch(short(id), 0, 1, &op, nullptr);
+        return op.value.s;
+    }
+    short SetOption(int id, int field, short value) { return Call(id, {Short(value, field)}, nullptr, 2); }
+    short AddBookmark(const char* name) { return Call(0x00A8, {Text(name, 1), Short(1, 152)}, nullptr, 2); }
+    short InfoShort(int id, std::vector<Operand> args = {})
+    {
+        Operand result = Number(1, 0);
+        Call(id, args, &result);
+        return result.value.s;
     }
 
     simword::Host& host = simword::Host::Get();
@@ -229,6 +254,251 @@ TEST_F(Document, AQuoteResultIsComputedWhenTheFieldIsInsertedOrUpdatedOnly)
         c.steps(word);
         EXPECT_EQ(host.doc.Render(simword::kMain), c.shown);
     }
+}
+
+// ---- the values Word checks
+
+// The violations recorded since the last look, cleared.
+std::vector<std::string> Breaches(simword::Host& host)
+{
+    std::vector<std::string> out;
+    out.swap(host.violations);
+    return out;
+}
+
+TEST_F(Document, AFindSearchesWithTheOptionsOfTheCommandThatRunsIt)
+{
+    struct Case {
+        const char* name;
+        const char* command;
+        std::map<int, short> fields;
+        bool search, breach;
+    };
+    const char* const next = "LQ5FindNextUnlinkedCitation";
+    const Case cases[] = {
+        {"a search", "", {}, true, false},
+        {"backwards, for a pattern", "LQ5ScanDocument", {{217, 1}, {755, 1}}, true, false},
+        {"Find Next Unlinked's pattern search", next, {{755, 1}, {381, 2}}, true, false},
+        {"Find Previous Unlinked's", "LQ5FindPreviousUnlinkedCitation", {{217, 1}, {755, 1}, {381, 2}}, true, false},
+        {"Find Unlinked's search for a field", next, {{217, 1}}, true, false},
+        {"381 = 2 in another command's pattern search", "LQ5ScanDocument", {{755, 1}, {381, 2}}, true, true},
+        {"381 = 2 outside a command", "", {{755, 1}, {381, 2}}, true, true},
+        {"381 = 2 in Find Unlinked's search for a field", next, {{381, 2}}, true, true},
+        {"Find Unlinked's pattern search without 381", next, {{755, 1}}, true, true},
+        {"direction 2", "", {{217, 2}}, true, true},
+        {"pattern 2", "", {{755, 2}}, true, true},
+        {"206", "", {{206, 1}}, true, true},
+        {"207", "", {{207, 1}}, true, true},
+        {"753", "", {{753, 1}}, true, true},
+        {"203", "", {{203, 1}}, true, true},
+        {"1058", "", {{1058, 1}}, true, true},
+        {"1087", "", {{1087, 1}}, true, true},
+        {"the user's settings put back", "", {{217, 1}, {206, 1}, {207, 1}, {755, 1}, {753, 1}, {381, 2}, {1058, 1}, {1087, 1}},
+         false, false},
+        {"settings put back with 203", "", {{203, 1}}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Reset();
+        host.doc.SetText(simword::kMain, "Some text.\n");
+        host.runningCommand = c.command;
+        EXPECT_EQ(word.FindWith("text", c.fields, c.search), c.breach ? simword::errBadCall : 0);
+        EXPECT_EQ(Breaches(host).size(), c.breach ? 1u : 0u);
+        // A refused call is not run: Word keeps the settings it had.
+        EXPECT_EQ(host.findText, c.breach ? "" : "text");
+        host.runningCommand.clear();
+    }
+}
+
+TEST_F(Document, TheEndOfAStoryIsGoneToWithOrWithoutExtending)
+{
+    for (short extend : {0, 1, 2, -1}) {
+        SCOPED_TRACE(extend);
+        host.Reset();
+        host.doc.SetText(simword::kMain, "Some text.\n");
+        word.Select(2, 4);
+        const bool taken = extend == 0 || extend == 1;
+        EXPECT_EQ(word.Call(0xC011, {Short(extend)}), taken ? 0 : simword::errBadCall);
+        EXPECT_EQ(Breaches(host).size(), taken ? 0u : 1u);
+        EXPECT_EQ(host.doc.Cur().SelStart(), extend == 0 ? 11 : 2);
+        EXPECT_EQ(host.doc.Cur().SelEnd(), taken ? 11 : 4);
+    }
+}
+
+// The option fields are the user's: after a read the add-in may change one once, to the value
+// it works with, and then put back what the read answered; reads nest.
+TEST_F(Document, AnOptionIsChangedOnlyToItsWorkingValueAndPutBackAsRead)
+{
+    struct Option {
+        int id, field;
+        short working;
+    };
+    const Option options[] = {{0x00E0, 657, 0}, {0x00E0, 304, 1}, {0x00C5, 208, 0}, {0x00C5, 673, 0},
+                              {0x00CB, 54, 0},  {0x00CC, 39, 1},  {0x00D1, 342, 0}};
+    constexpr short R = -32768;  // a read; every other step sets that value
+    struct Case {
+        const char* name;
+        short user;
+        std::vector<short> steps;  // W: the working value, U: the user's
+        bool breach;               // at the last step
+    };
+    constexpr short W = -32767, U = -32766;
+    const Case cases[] = {
+        {"read, changed, put back", 5, {R, W, U}, false},
+        {"the user's value is the working one", W, {R, W, W}, false},
+        {"nested", 5, {R, W, R, W, W, U}, false},
+        {"changed without a read", 5, {W}, true},
+        {"put back unchanged (the change failed)", 5, {R, U}, false},
+        {"changed to the user's value, then put back", 5, {R, U, U}, true},
+        {"changed to another value", 5, {R, 7}, true},
+        {"put back as another value", 5, {R, W, 7}, true},
+        {"put back twice", 5, {R, W, U, U}, true},
+        {"changed twice", 5, {R, W, W}, true},
+    };
+    for (const Option& o : options)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << std::hex << o.id << "/" << std::dec << o.field << ": " << c.name);
+            host.Reset();
+            const short user = c.user == W ? o.working : c.user;
+            host.dialogFields[{o.id, o.field}] = user;
+            short last = 0, before = 0;
+            for (short step : c.steps) {
+                before = host.dialogFields[{o.id, o.field}];
+                if (step == R) {
+                    EXPECT_EQ(word.ReadOption(o.id, o.field), before);
+                    continue;
+                }
+                last = word.SetOption(o.id, o.field, step == W ? o.working : step == U ? user : step);
+            }
+            EXPECT_EQ(last, c.breach ? simword::errBadCall : 0);
+            EXPECT_EQ(Breaches(host).size(), c.breach ? 1u : 0u);
+            const short now = host.dialogFields[{o.id, o.field}];
+            EXPECT_EQ(now, c.breach ? before : user) << "a refused set is not run";
+        }
+}
+
+TEST_F(Document, ABookmarkIsNamedWithALetterThenLettersDigitsAndUnderscoresUpTo40)
+{
+    const std::string forty = "L" + std::string(39, '_');
+    const struct {
+        std::string name;
+        bool taken;
+    } cases[] = {
+        {"LQRefList", true}, {"LQRefList_Chapter__2__final_", true}, {"a", true}, {"Z9_x", true},
+        {forty, true}, {forty + "x", false}, {"", false}, {"9lives", false}, {"_under", false},
+        {"a-b", false}, {"a b", false}, {"caf\xe9", false}, {"\\Sel", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Reset();
+        host.doc.SetText(simword::kMain, "Some text.\n");
+        word.Select(0, 4);
+        EXPECT_EQ(word.AddBookmark(c.name.c_str()) == 0, c.taken);
+        EXPECT_EQ(host.doc.bookmarks.count(c.name), c.taken ? 1u : 0u);
+    }
+}
+
+TEST_F(Document, GoingToTheNextNoteMovesTheSelectionAndIsRefusedWithoutNotes)
+{
+    const struct {
+        const char* name;
+        int id, notes;
+        short kind;  // selection information 32 afterwards; 0: refused
+    } cases[] = {
+        {"to a footnote", 0x0198, simword::kFootnotes, 1},
+        {"to an endnote", 0x019A, simword::kEndnotes, 2},
+        {"to a footnote, with endnotes only", 0x0198, simword::kEndnotes, 0},
+        {"to an endnote, with footnotes only", 0x019A, simword::kFootnotes, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Reset();
+        host.doc.SetText(simword::kMain, "Some text.\n");
+        host.doc.SetText(c.notes, "A note.");
+        word.Select(2, 4);
+        EXPECT_EQ(word.Call(c.id) != 0, c.kind == 0);
+        EXPECT_EQ(word.InfoShort(0x80B6, {Short(32)}), c.kind);
+        EXPECT_EQ(host.doc.Cur().SelStart(), c.kind ? 11 : 2);
+        EXPECT_EQ(host.doc.Cur().SelEnd(), c.kind ? 11 : 4);
+    }
+}
+
+// ---- nothing Word's own code throws leaves an entry the add-in calls
+
+TEST_F(Document, AFailureInsideWordIsAnsweredAsWordAnswersAnError)
+{
+    using Dispatch = short(__stdcall*)(short, short, short, Operand*, Operand*);
+    using GetApp = IUnknown*(__stdcall*)();
+    const auto dispatch = reinterpret_cast<Dispatch>(GetProcAddress(GetModuleHandleA(nullptr), "wdCommandDispatch"));
+    const auto getApp = reinterpret_cast<GetApp>(GetProcAddress(GetModuleHandleA(nullptr), "wdGetApplicationObject"));
+    ASSERT_TRUE(dispatch && getApp);
+    auto invoke = [&](DISPID member, WORD flags, EXCEPINFO* info) {
+        DISPPARAMS none{};
+        VARIANT result;
+        VariantInit(&result);
+        auto* app = static_cast<IDispatch*>(host.ApplicationObject());
+        const HRESULT hr = app->Invoke(member, IID_NULL, 0, flags, &none, &result, info, nullptr);
+        VariantClear(&result);
+        return long(hr);
+    };
+    struct Case {
+        const char* entry;
+        std::function<long()> call;
+        long answer;
+    };
+    EXCEPINFO info{};
+    const Case cases[] = {
+        {"wdCommandDispatch",
+         [&] {
+             Operand result = Number(2, 0);
+             return long(dispatch(short(0x816F), 0, 0, nullptr, &result));
+         },
+         simword::errInternal},
+        {"wdGetApplicationObject", [&] { return long(reinterpret_cast<LONG_PTR>(getApp())); }, 0},
+        {"QueryInterface",
+         [&] {
+             void* out = &info;
+             const HRESULT hr = host.ApplicationObject()->QueryInterface(IID_IDispatch, &out);
+             EXPECT_EQ(out, nullptr);
+             return long(hr);
+         },
+         E_UNEXPECTED},
+        {"GetIDsOfNames",
+         [&] {
+             LPOLESTR name = const_cast<LPOLESTR>(L"Options");
+             DISPID id = 0;
+             auto* app = static_cast<IDispatch*>(host.ApplicationObject());
+             return long(app->GetIDsOfNames(IID_NULL, &name, 1, 0, &id));
+         },
+         E_UNEXPECTED},
+        {"Invoke", [&] { return invoke(2, DISPATCH_PROPERTYGET, &info); }, DISP_E_EXCEPTION},
+        {"Invoke", [&] { return invoke(2, DISPATCH_PROPERTYGET, nullptr); }, E_UNEXPECTED},
+    };
+    const std::function<void()> throws[] = {[] { throw std::bad_alloc(); }, [] { throw 42; }};
+    for (const Case& c : cases)
+        for (const auto& fail : throws) {
+            SCOPED_TRACE(c.entry);
+            host.Reset();
+            const std::string entry = c.entry;
+            host.onCall = [&](const simword::LoggedCall&) { fail(); };
+            host.onEntry = [&](const char* name) {
+                if (name == entry)
+                    fail();
+            };
+            info = EXCEPINFO{};
+            EXPECT_EQ(c.call(), c.answer);
+            const std::vector<std::string> breaches = Breaches(host);
+            ASSERT_EQ(breaches.size(), 1u);
+            EXPECT_NE(breaches[0].find(entry), std::string::npos) << breaches[0];
+            if (info.bstrDescription) {
+                EXPECT_GT(SysStringLen(info.bstrDescription), 0u) << "the user is told";
+            }
+            SysFreeString(info.bstrSource);
+            SysFreeString(info.bstrDescription);
+            info = EXCEPINFO{};
+        }
+    host.Reset();
+    EXPECT_NE(getApp(), nullptr) << "the entries work again";
 }
 
 }  // namespace

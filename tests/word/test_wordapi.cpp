@@ -50,6 +50,11 @@ std::vector<WrapperCase> WrapperCases()
         h.doc.SetText(simword::kMain, "abcdef\n");
         h.doc.Select(1, 3);
     };
+    auto notes = [text](simword::Host& h) {
+        text(h);
+        h.doc.SetText(simword::kFootnotes, "A footnote.");
+        h.doc.SetText(simword::kEndnotes, "An endnote.");
+    };
     std::vector<WrapperCase> cases = {
         {"GetSelStart", none, [] { theWordAPI.GetSelStart(); }, {"816F/0 ->2()"}},
         {"GetSelEnd", none, [] { theWordAPI.GetSelEnd(); }, {"8170/0 ->2()"}},
@@ -104,7 +109,8 @@ std::vector<WrapperCase> WrapperCases()
          {"806D/0 ->1()"}},
         {"InsertFile", none, [] { theWordAPI.InsertFile(kInsertFile); },
          {std::string("00A4/2 0(\"") + kInsertFile + "\", \"\", 0, 0)"}},
-        {"Find", none, [] { theWordAPI.Find("x", 1, 0, 0, 1, 0, 0, 2, 0); },
+        {"Find", [](simword::Host& h) { h.runningCommand = "LQ5FindPreviousUnlinkedCitation"; },
+         [] { theWordAPI.Find("x", 1, 0, 0, 1, 0, 0, 2, 0); },
          {"0070/2 ->0(@404=\"x\", @217=1, @206=0, @207=0, @755=1, @753=0, @203=0, @381=2, "
           "@1058=0, @1087=0)"}},
         {"Find on Word 7", [](simword::Host& h) { h.versionText = "7.0"; },
@@ -149,17 +155,19 @@ std::vector<WrapperCase> WrapperCases()
         {"IsAnnotationPaneShown", none, [] { theWordAPI.IsAnnotationPaneShown(); }, {"806C/0 ->1()"}},
         {"ShowAnnotationPane activates the main text first", none,
          [] { theWordAPI.ShowAnnotationPane(0); }, {"8073/0 ->1()", "803C/0 ->1()", "806C/0 0(0)"}},
-        {"WordCommand0198", none, [] { theWordAPI.WordCommand0198(); }, {"0198/0 0()"}},
-        {"WordCommand019A", none, [] { theWordAPI.WordCommand019A(); }, {"019A/0 0()"}},
+        {"WordCommand0198", notes, [] { theWordAPI.WordCommand0198(); }, {"0198/0 0()"}},
+        {"WordCommand019A", notes, [] { theWordAPI.WordCommand019A(); }, {"019A/0 0()"}},
         {"WordFunction8073", none, [] { theWordAPI.WordFunction8073(); }, {"8073/0 ->1()"}},
         {"WordFunction803C", none, [] { theWordAPI.WordFunction803C(); }, {"803C/0 ->1()"}},
         {"WordCommand0015", none, [] { theWordAPI.WordCommand0015(); }, {"0015/0 0()"}},
         {"HasFootnotes", text, [] { EXPECT_FALSE(theWordAPI.HasFootnotes()); },
-         {"8170/0 ->2()", "816F/0 ->2()", "8171/0 0(0, 0)", "0198/0 0()", "80B6/0 ->1(32)",
-          "8171/0 0(1, 3)"}},
+         {"8170/0 ->2()", "816F/0 ->2()", "8171/0 0(0, 0)", "0198/0 0() error 1000", "8171/0 0(1, 3)"}},
         {"HasEndnotes", text, [] { EXPECT_FALSE(theWordAPI.HasEndnotes()); },
-         {"8170/0 ->2()", "816F/0 ->2()", "8171/0 0(0, 0)", "019A/0 0()", "80B6/0 ->1(32)",
-          "8171/0 0(1, 3)"}},
+         {"8170/0 ->2()", "816F/0 ->2()", "8171/0 0(0, 0)", "019A/0 0() error 1000", "8171/0 0(1, 3)"}},
+        {"HasFootnotes with notes", notes, [] { EXPECT_TRUE(theWordAPI.HasFootnotes()); },
+         {"8170/0 ->2()", "816F/0 ->2()", "8171/0 0(0, 0)", "0198/0 0()", "80B6/0 ->1(32)", "8171/0 0(1, 3)"}},
+        {"HasEndnotes with notes", notes, [] { EXPECT_TRUE(theWordAPI.HasEndnotes()); },
+         {"8170/0 ->2()", "816F/0 ->2()", "8171/0 0(0, 0)", "019A/0 0()", "80B6/0 ->1(32)", "8171/0 0(1, 3)"}},
         {"ActivateMainText in a header", [](simword::Host& h) { h.doc.current = simword::kHeader; },
          [] { theWordAPI.ActivateMainText(); }, {"8073/0 ->1()", "C010/0 0(0)"}},
         {"ActivateMainText in a notes pane",
@@ -194,9 +202,10 @@ std::vector<WrapperCase> WrapperCases()
         {"WordCommand0280", none, [] { theWordAPI.WordCommand0280(); }, {"0280/0 0()"}},
         {"WordCommand0299", none, [] { theWordAPI.WordCommand0299(); }, {"0299/0 0()"}},
     };
-    const struct { short command, field; } options[] = {
-        {0x00E0, 657}, {0x00E0, 304}, {0x00C5, 208}, {0x00C5, 673},
-        {0x00CB, 54},  {0x00CC, 39},  {0x00D1, 342}};
+    // Word takes a change of an option after a read of it, to the value the add-in works with.
+    const struct { short command, field, value; } options[] = {
+        {0x00E0, 657, 0}, {0x00E0, 304, 1}, {0x00C5, 208, 0}, {0x00C5, 673, 0},
+        {0x00CB, 54, 0},  {0x00CC, 39, 1},  {0x00D1, 342, 0}};
     static std::vector<std::string> names;
     names.reserve(2 * std::size(options));
     for (auto option : options) {
@@ -204,14 +213,15 @@ std::vector<WrapperCase> WrapperCases()
         snprintf(get, sizeof get, "GetDialogField %04X %d", option.command, option.field);
         snprintf(set, sizeof set, "SetDialogField %04X %d", option.command, option.field);
         snprintf(getCall, sizeof getCall, "%04X/0 0(@%d?0)", option.command, option.field);
-        snprintf(setCall, sizeof setCall, "%04X/2 0(@%d=1)", option.command, option.field);
+        snprintf(setCall, sizeof setCall, "%04X/2 0(@%d=%d)", option.command, option.field, option.value);
         names.push_back(get);
         cases.push_back({names.back().c_str(), none,
                          [option] { theWordAPI.GetDialogField(option.command, option.field); },
                          {getCall}});
         names.push_back(set);
-        cases.push_back({names.back().c_str(), none,
-                         [option] { theWordAPI.SetDialogField(option.command, option.field, 1); },
+        cases.push_back({names.back().c_str(),
+                         [option](simword::Host&) { theWordAPI.GetDialogField(option.command, option.field); },
+                         [option] { theWordAPI.SetDialogField(option.command, option.field, option.value); },
                          {setCall}});
     }
     return cases;

@@ -200,6 +200,7 @@ TEST_F(DocVars, BookmarkNamesFollowTheFileName)
         EXPECT_STREQ(name, row.name) << row.path;
         EXPECT_LE(name.GetLength(), 40);
         EXPECT_EQ(doc().variables["LQRefListBookmark"], row.name);
+        EXPECT_EQ(ErrorOf([&] { theWordAPI.AddBookmark(name); }), 0) << "Word takes the name " << row.name;
     }
 }
 

@@ -22,6 +22,13 @@ protected:
         const FIELDWORDS english = {"", "QUOTE \"\"", "^d QUOTE", "ADDIN LORVANE", "^d ADDIN", "^d"};
         SetFieldWords(&english);
     }
+    // Find Previous or Next Unlinked Citation's body, as Word runs the command's export.
+    void FindUnlinked(BOOL backwards)
+    {
+        host.runningCommand = backwards ? "LQ5FindPreviousUnlinkedCitation" : "LQ5FindNextUnlinkedCitation";
+        FindUnlinkedCitation(backwards);
+        host.runningCommand.clear();
+    }
     std::string Selected() const
     {
         const auto& s = host.doc.Cur();
@@ -128,11 +135,11 @@ TEST_F(Entry, FindNextPassesOverFieldsAndTheReferenceList)
     doc().SetText(simword::kMain, kDocument);
     const std::string expected[] = {"[Smith 1990]", "[Brown 2001]", "[Last]"};
     for (const std::string& match : expected) {
-        FindUnlinkedCitation(FALSE);
+        FindUnlinked(FALSE);
         EXPECT_EQ(Selected(), match);
     }
     const long end = doc().Cur().SelEnd();
-    FindUnlinkedCitation(FALSE);
+    FindUnlinked(FALSE);
     EXPECT_EQ(doc().Cur().SelEnd(), end) << "nothing more: the selection stays";
     EXPECT_FALSE(doc().fieldCodesShown);
     EXPECT_EQ(host.screenUpdating, -1);
@@ -144,7 +151,7 @@ TEST_F(Entry, FindPreviousSearchesBackwards)
     doc().Select(doc().Cur().Length(), doc().Cur().Length());
     const std::string expected[] = {"[Last]", "[Brown 2001]", "[Smith 1990]"};
     for (const std::string& match : expected) {
-        FindUnlinkedCitation(TRUE);
+        FindUnlinked(TRUE);
         EXPECT_EQ(Selected(), match);
     }
 }
@@ -155,7 +162,7 @@ TEST_F(Entry, PatternDelimitersAreSearchedLiterally)
     doc().Select(0, 0);
     doc().variables["LQDelimStart"] = "{";
     doc().variables["LQDelimEnd"] = "}";
-    FindUnlinkedCitation(FALSE);
+    FindUnlinked(FALSE);
     EXPECT_EQ(Selected(), "{Smith 1990}");
     const auto finds = host.CallsOf(0x0070);
     ASSERT_FALSE(finds.empty());
@@ -168,7 +175,7 @@ TEST_F(Entry, FindRestoresTheUsersFindSettings)
     host.findText = "mine";
     host.findFields[206] = 1;
     host.findFields[217] = 1;
-    FindUnlinkedCitation(FALSE);
+    FindUnlinked(FALSE);
     EXPECT_EQ(host.findText, "mine");
     EXPECT_EQ(host.findFields[206], 1);
     EXPECT_EQ(host.findFields[217], 1);

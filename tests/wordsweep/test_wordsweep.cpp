@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -375,7 +376,10 @@ int OpenDialogs()
 // A dialog that its button did not end (EndDialog hides it at once).
 bool StillUp(DialogHandle d) { return d.IsOpen() && IsWindowVisible(d.hwnd()); }
 
-enum class Fault { None, Word, Manager, Disconnected };
+// Thrown: Word's own code throws (out of memory) inside wdCommandDispatch at call k; Automation:
+// the same inside Invoke of Word's Application object at its k-th call.
+enum class Fault { None, Word, Manager, Disconnected, Thrown, Automation };
+constexpr char kFaultLetters[] = "WMDTA";
 
 class Sweep : public wordtest::WordTest {
 protected:
@@ -484,6 +488,7 @@ protected:
     struct Counts {
         size_t word = 0;
         long manager = 0;
+        long automation = 0;  // calls of the Application object's Invoke
     };
 
     // One run of the command with a fault at call k; what went wrong, nothing when all held.
@@ -494,26 +499,38 @@ protected:
         const WordSettings settings = SettingsOf(host);
         const size_t limit = counts ? 1000000 : 20 * m_counts.word + 2000;
         bool runaway = false;
+        long calls = 0, invokes = 0;
+        bool optionOffAtFailure = false;
         host.onCall = [&](const simword::LoggedCall&) {
             if (host.log.size() > limit) {
                 runaway = true;
                 host.Inject(simword::Host::kAnyCall, 1, kWordError);
             }
+            if (fault == Fault::Thrown && ++calls == k)
+                throw std::bad_alloc();
+        };
+        host.onEntry = [&](const char* entry) {
+            if (strcmp(entry, "Invoke") != 0 || ++invokes != k || fault != Fault::Automation)
+                return;
+            optionOffAtFailure = !host.option25;
+            throw std::bad_alloc();
         };
         if (fault == Fault::Word)
             host.Inject(simword::Host::kAnyCall, int(k), kWordError);
-        else if (fault != Fault::None)
+        else if (fault == Fault::Manager || fault == Fault::Disconnected)
             m_manager->FailCall(k, fault == Fault::Manager ? "efail" : "disconnected");
         Run(command);
         host.onCall = nullptr;
+        host.onEntry = nullptr;
         // LQ5_SWEEP_TRACE=W26 (or M3, D3) prints the Word calls of that run.
         if (const char* trace = getenv("LQ5_SWEEP_TRACE"))
-            if (fault != Fault::None && std::string(trace) == "WMD"[int(fault) - 1] + std::to_string(k))
+            if (fault != Fault::None && std::string(trace) == kFaultLetters[int(fault) - 1] + std::to_string(k))
                 for (size_t i = 0; i < host.log.size(); ++i)
                     printf("%4zu %s\n", i + 1, host.log[i].Describe().c_str());
         if (counts) {
             counts->word = host.log.size();
             counts->manager = m_manager->CallCount();
+            counts->automation = invokes;
         }
 
         std::vector<std::string> problems;
@@ -530,17 +547,29 @@ protected:
         for (const lq5test::BoxRecord& box : driver.Shown())
             if (!box.expected)
                 problem("unexpected box \"" + box.caption + "\"");
-        const simword::LoggedCall* failed =
-            fault == Fault::Word && size_t(k) <= host.log.size() ? &host.log[size_t(k) - 1] : nullptr;
-        const std::string changed = Differences(settings, SettingsOf(host), failed);
+        const bool inWord = fault == Fault::Word || fault == Fault::Thrown;
+        const simword::LoggedCall* failed = inWord && size_t(k) <= host.log.size() ? &host.log[size_t(k) - 1] : nullptr;
+        WordSettings now = SettingsOf(host);
+        // An option switched off cannot be put back through an object that fails.
+        if (optionOffAtFailure)
+            now.option25 = settings.option25;
+        const std::string changed = Differences(settings, now, failed);
         if (!changed.empty())
             problem("Word's settings changed: " + changed);
         if (OpenDialogs() != 0)
             problem("a dialog is left open");
         if (!IsWindowEnabled(host.mainWindow))
             problem("Word's window is left disabled");
+        // Word records its own failure once; nothing else may be amiss.
+        const bool thrown = fault == Fault::Thrown || fault == Fault::Automation;
+        int recorded = 0;
         for (const std::string& v : host.violations)
-            problem("host: " + v);
+            if (thrown && v.find("Word's own code failed inside") == 0)
+                ++recorded;
+            else
+                problem("host: " + v);
+        if (thrown && recorded != 1)
+            problem("Word's own failure recorded " + std::to_string(recorded) + " times");
         host.violations.clear();
         // Word's refusal to go to a note is its answer that there is none: the command then
         // rightly leaves those notes alone.
@@ -556,27 +585,46 @@ protected:
         return problems;
     }
 
-    // Arranges the document (the body runs once), then sweeps every call position.
-    void SweepCommand(const char* name, const char* command, const std::function<void()>& arrange)
+    // The document a command's runs start from, and what a run without a fault makes of it.
+    struct Arranged {
+        Tokens before;
+        std::vector<Segment> changes;
+        Counts counts;
+    };
+
+    // Arranges the document (the body runs once) and runs the command on it without a fault;
+    // FALSE when that failed.
+    bool Arrange(const char* name, const char* command, const std::function<void()>& arrange, Arranged& out)
     {
         arrange();
         if (HasFatalFailure())
-            return;
+            return false;
         host.log.clear();
         m_document = doc();
-        const Tokens before = ReadAll(m_document);
+        out.before = ReadAll(m_document);
 
         // A first run settles what a first use does once (the manager's databases, defaults);
         // the second counts.
-        Counts counts;
         for (int warm = 0; warm < 2; ++warm)
-            for (const std::string& p : RunOnce(command, Fault::None, 0, before, {}, &counts, nullptr))
+            for (const std::string& p : RunOnce(command, Fault::None, 0, out.before, {}, &out.counts, nullptr))
                 ADD_FAILURE() << name << " without a fault: " << p;
         if (HasFailure())
+            return false;
+        m_counts = out.counts;
+        out.changes = Changes(out.before, ReadAll(doc()));
+        EXPECT_GT(out.counts.word, 0u);
+        return out.counts.word > 0;
+    }
+
+    // Arranges the document, then sweeps every call position.
+    void SweepCommand(const char* name, const char* command, const std::function<void()>& arrange)
+    {
+        Arranged arranged;
+        if (!Arrange(name, command, arrange, arranged))
             return;
-        m_counts = counts;
-        const std::vector<Segment> changes = Changes(before, ReadAll(doc()));
-        ASSERT_GT(counts.word, 0u);
+        const Tokens& before = arranged.before;
+        const std::vector<Segment>& changes = arranged.changes;
+        const Counts& counts = arranged.counts;
 
         int runs = 2, failures = 0, expected = 0;
         std::set<std::string> seen;
@@ -598,14 +646,14 @@ protected:
                         listed = false;
                 }
                 if (listed && getenv("LQ5_SWEEP_LIST"))
-                    printf("expected: %s %c%ld\n", name, "WMD"[int(fault) - 1], k);
+                    printf("expected: %s %c%ld\n", name, kFaultLetters[int(fault) - 1], k);
                 if (listed) {
                     ++expected;
                     continue;
                 }
                 const char* kinds[] = {"", "Word call", "manager call", "manager call (disconnected)"};
                 if (getenv("LQ5_SWEEP_LIST"))
-                    printf("fails: %s %c%ld: %s\n", name, "WMD"[int(fault) - 1], k, p[0].substr(0, 120).c_str());
+                    printf("fails: %s %c%ld: %s\n", name, kFaultLetters[int(fault) - 1], k, p[0].substr(0, 120).c_str());
                 if (++failures <= 8) {
                     std::string all;
                     for (const std::string& one : p)
@@ -721,6 +769,81 @@ TEST_F(Sweep, FindPreviousUnlinked)
 TEST_F(Sweep, FindNextUnlinked)
 {
     SweepCommand("Find Next Unlinked", "LQ5FindNextUnlinkedCitation", [&] { Formatted(); });
+}
+
+// Word's own code failing inside an entry that the add-in calls (an exception of Word's runtime,
+// out of memory say) is answered as Word answers an error: the command ends with one message,
+// Word is left as it was and nothing is lost; Word records the failure once.
+TEST_F(Sweep, AFailureInsideWordEndsTheCommandWithOneMessage)
+{
+    const struct {
+        const char* name;
+        const char* command;
+        Fault fault;
+        const char* message;
+    } cases[] = {
+        {"Unformat Citations", "LQ5UnformatCitations", Fault::Thrown, "Word API Error: ID = 1001."},
+        {"Unformat Citations", "LQ5UnformatCitations", Fault::Automation, "failed inside its Application object"},
+        {"Generate Bibliography", "LQ5GenerateBibliography", Fault::Thrown, "Word API Error: ID = 1001."},
+        {"Generate Bibliography", "LQ5GenerateBibliography", Fault::Automation, "failed inside its Application object"},
+        {"Insert Citation", "LQ5InsertCitation", Fault::Thrown, "Word API Error: ID = 1001."},
+    };
+    StoreBibliographySetup(m_manager->Style("Author-Date.lqs"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.fault == Fault::Thrown ? ", in wdCommandDispatch" : ", in Invoke"));
+        Arranged arranged;
+        if (!Arrange(c.name, c.command, [&] {
+                host.Reset();
+                Formatted();
+                wordtest::SelectShown(doc(), simword::kMain, "Codd");
+            }, arranged))
+            return;
+        // Halfway through the command's Word calls; at the first call of the Application object.
+        const long k = c.fault == Fault::Thrown ? long(arranged.counts.word / 2) : 1;
+        ASSERT_GT(c.fault == Fault::Thrown ? long(arranged.counts.word) : arranged.counts.automation, 0);
+        bool lost = false;
+        for (const std::string& p : RunOnce(c.command, c.fault, k, arranged.before, arranged.changes, nullptr, &lost))
+            ADD_FAILURE() << p;
+        const std::vector<lq5test::BoxRecord> boxes = driver.MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(c.message), std::string::npos) << boxes[0].text;
+    }
+}
+
+// The same failure inside wdGetApplicationObject, or in the Application object's QueryInterface,
+// while Word loads the library: the library loads without the object, says nothing of it, and
+// its commands leave Word's option alone.
+TEST_F(Sweep, AFailureInsideWordAtLoadLeavesTheLibraryWithoutTheApplicationObject)
+{
+    for (const char* entry : {"wdGetApplicationObject", "QueryInterface"}) {
+        SCOPED_TRACE(entry);
+        addin.Stop();
+        host.onEntry = [entry](const char* name) {
+            if (strcmp(name, entry) == 0)
+                throw std::bad_alloc();
+        };
+        addin.Start();
+        host.onEntry = nullptr;
+        ASSERT_EQ(host.violations.size(), 1u);
+        EXPECT_NE(host.violations[0].find(entry), std::string::npos) << host.violations[0];
+        host.violations.clear();
+
+        Prepare();
+        Formatted();
+        const Tokens before = ReadAll(doc());
+        int invokes = 0;
+        host.onEntry = [&](const char* name) { invokes += strcmp(name, "Invoke") == 0; };
+        host.option25 = true;
+        Run("LQ5UnformatCitations");
+        host.onEntry = nullptr;
+        EXPECT_EQ(invokes, 0);
+        EXPECT_TRUE(host.option25);
+        // The walk's own end message, and nothing about the failure at load.
+        const std::vector<lq5test::BoxRecord> boxes = driver.MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Lorvane has finished searching the document.");
+        EXPECT_NE(ReadAll(doc()), before) << "the citations are unformatted";
+    }
 }
 
 }  // namespace
