@@ -11,6 +11,26 @@ constexpr uint16_t kTag = 0xEAF6;
 constexpr WORD kCitationKind = 0x8000;
 }  // namespace
 
+bool ReadCitationCode(const simwp::Element& code, CCitation& out)
+{
+    if (code.kind != simwp::Element::DataCode || code.tag != kTag)
+        return false;
+    try {
+        std::vector<uint8_t> copy = code.payload;
+        CMemFile file(copy.data(), UINT(copy.size()));
+        CArchive ar(&file, CArchive::load);
+        WORD kind = 0;
+        ar >> kind;
+        if (kind != kCitationKind)
+            return false;
+        out.Serialize(ar);
+        return true;
+    } catch (CException* x) {
+        x->Delete();
+        return false;
+    }
+}
+
 std::string DamageTest::Temporary(long id)
 {
     static const char* const kTexts[] = {"",           "Turing, 1936 #1", "Turing, 1950 #2", "Shannon, 1948 #3",
@@ -84,21 +104,8 @@ std::string DamageTest::Shown() const
         case simwp::Element::StyleOn: out += "[" + e.style + ">"; break;
         case simwp::Element::StyleOff: out += "<]"; break;
         case simwp::Element::DataCode: {
-            std::string code = "{?}";
-            try {
-                std::vector<uint8_t> copy = e.payload;
-                CMemFile file(copy.data(), UINT(copy.size()));
-                CArchive ar(&file, CArchive::load);
-                WORD kind = 0;
-                ar >> kind;
-                if (kind == kCitationKind) {
-                    CCitation c;
-                    c.Serialize(ar);
-                    code = "{#" + std::to_string(c.m_record.m_recordId) + "}";
-                }
-            } catch (CException* x) {
-                x->Delete();
-            }
+            CCitation c;
+            const std::string code = ReadCitationCode(e, c) ? "{#" + std::to_string(c.m_record.m_recordId) + "}" : "{?}";
             out += code;
             break;
         }

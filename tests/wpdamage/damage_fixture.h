@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// A data code of ours read as a citation; false for another kind or one that does not read.
+bool ReadCitationCode(const simwp::Element& code, CCitation& out);
+
 class DamageTest : public WPCommandTest {
 protected:
     static constexpr UINT kScanDlg = 21003, kConfirmRevertDlg = 21011, kUnformatDlg = 21016, kRevertDlg = 21017;

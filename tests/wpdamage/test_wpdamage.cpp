@@ -234,7 +234,7 @@ TEST_F(Damaged, ALeftoverTemporaryBookmarkIsNoSelection)
         {kRevert, [](DialogDriver& d) { d.OnDialog(kConfirmRevertDlg, [](DialogHandle h) { h.Click(IDREVERT_ALL); }); },
          "A {Codd, 1970 #4} B {Dijkstra, 1968 #5} C"},
         {kUnformat, [](DialogDriver&) {}, "A [[Citation]>{Codd, 1970 #4}<]{#4} B [[Citation]>{Dijkstra, 1968 #5}<]{#5} C"},
-        {kScan, [](DialogDriver&) {}, "A [[Citation]>(C)<]{#4} B [[Citation]>(D)<]{#5} C"},
+        {kScan, [](DialogDriver&) {}, "A [[Citation]>(C)<]{#4} B [[Citation]>(D)<]{#5} C"},  // nothing to scan
     };
     for (const Command& command : commands) {
         SCOPED_TRACE(command.name);
@@ -246,8 +246,7 @@ TEST_F(Damaged, ALeftoverTemporaryBookmarkIsNoSelection)
             command.answers(d);
             d.Expect(Box(kFinishedDocument).Press(IDOK));
         });
-        if (command.name != std::string(kScan))
-            EXPECT_EQ(Shown(), command.expected);
+        EXPECT_EQ(Shown(), command.expected);
     }
 }
 

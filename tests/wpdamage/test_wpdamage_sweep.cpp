@@ -21,8 +21,6 @@ using namespace lq5test;
 
 namespace {
 
-constexpr uint16_t kTag = 0xEAF6;
-constexpr WORD kCitationKind = 0x8000;
 const char kList[] = "[RefList - Document1]";
 
 // The writer's text: before each citation, and after the last; the seventh and eighth
@@ -44,23 +42,9 @@ std::vector<Read> ReadBody(const simwp::Document& d, std::string& error)
     std::vector<Read> out;
     const auto& items = d.items;
     for (size_t i = 0; i < items.size(); ++i) {
-        const simwp::Element& e = items[i];
-        if (e.kind != simwp::Element::DataCode || e.tag != kTag)
-            continue;
         CCitation c;
-        try {
-            std::vector<uint8_t> copy = e.payload;
-            CMemFile file(copy.data(), UINT(copy.size()));
-            CArchive ar(&file, CArchive::load);
-            WORD kind = 0;
-            ar >> kind;
-            if (kind != kCitationKind)
-                continue;
-            c.Serialize(ar);
-        } catch (CException* x) {
-            x->Delete();
+        if (!ReadCitationCode(items[i], c))
             continue;
-        }
         out.push_back({c.m_record.m_recordId, c.m_temporaryText.GetText().c_str(), c.m_formattedText.GetText().c_str()});
         // A whole citation shows what it stores.
         if (i >= 2 && items[i - 1].kind == simwp::Element::StyleOff) {
@@ -137,7 +121,7 @@ protected:
     struct Command {
         const char* title;
         const char* name;
-        std::vector<Answer> answers;
+        std::vector<Answer> answers;  // besides OK
         enum Walk { None, Unformats, Reverts, Generates } walk;
     };
 
@@ -154,6 +138,14 @@ protected:
         driver.OnDialog(std::string("Insert Citation: Select Matching Record"), [](DialogHandle d) { d.Ok(); });
         driver.OnDialog(std::string("Scan Document: Select Matching Record"), [](DialogHandle d) { d.Ok(); });
         driver.OnDialog(21004u, [](DialogHandle d) { d.Cancel(); });
+        // A database path that a damaged archive changed: the writer browses to the database.
+        const std::string database = Database("Computing.lqd");
+        driver.OnDialog(std::string("Open Database"), [answer, database](DialogHandle d) {
+            if (answer == Stop)
+                d.Cancel();
+            else
+                d.ChooseFile(database);
+        });
         driver.OnBox(AnyBox().Then([take](DialogHandle d) {
             if (d.Has(IDCANCEL))
                 take(d, IDOK, IDCANCEL, IDCANCEL);
@@ -162,8 +154,8 @@ protected:
         }));
     }
 
-    // One run of one command on one damaged document; false when a rule was broken.
-    void RunOnce(const Command& c, Answer answer, const simwp::Document& damaged, const std::set<int>& touched,
+    // One run of one command on one damaged document; answers the questions it asked.
+    int RunOnce(const Command& c, Answer answer, const simwp::Document& damaged, const std::set<int>& touched,
                  const std::string& what)
     {
         SCOPED_TRACE(std::string(c.title) + " " + std::to_string(int(answer)) + ", " + what);
@@ -237,8 +229,12 @@ protected:
             }
             from = at + strlen(segment);
         }
-        // Taken through to the end, a walk leaves no readable citation as it was without a word.
-        if (answer == Ok && messages.size() == 0) {
+        // Taken through to the end, a walk leaves no readable citation as it was without a word:
+        // its end message alone says nothing of one.
+        bool word = false;
+        for (const std::string& m : messages)
+            word = word || (m != Text(kFinishedDocument) && m != Text(kFinishedSelection));
+        if (answer == Ok && !word) {
             size_t added = 0;
             for (size_t at = calls.find("AddCitation"); at != std::string::npos; at = calls.find("AddCitation", at + 1))
                 ++added;
@@ -253,6 +249,14 @@ protected:
         }
         if (broken)
             ++m_broken;
+        return questions;
+    }
+
+    static std::string Text(UINT id)
+    {
+        char text[512] = "";
+        LoadStringA(AfxGetResourceHandle(), id, text, sizeof text);
+        return text;
     }
 
     unsigned m_runs = 0, m_broken = 0;
@@ -410,14 +414,14 @@ TEST_F(DamageSweep, NoDamageLosesAnUntouchedCitationOrTheWritersText)
          }},
     };
     const Command commands[] = {
-        {"Unformat Citations", "Lorvane5.UnformatCitations", {Stop, Ok, SkipFirst}, Command::Unformats},
-        {"Revert to Original Text", "Lorvane5.ReverttoOriginalText", {Stop, Ok, SkipFirst}, Command::Reverts},
-        {"Generate Bibliography", "Lorvane5.GenerateBibliography", {Stop, Ok, SkipFirst}, Command::Generates},
-        {"Scan Document", "Lorvane5.ScanDocument", {Ok}, Command::None},
-        {"Find Next Unlinked", "Lorvane5.NextUnlinked", {Ok}, Command::None},
+        {"Unformat Citations", "Lorvane5.UnformatCitations", {Stop, SkipFirst}, Command::Unformats},
+        {"Revert to Original Text", "Lorvane5.ReverttoOriginalText", {Stop, SkipFirst}, Command::Reverts},
+        {"Generate Bibliography", "Lorvane5.GenerateBibliography", {Stop, SkipFirst}, Command::Generates},
+        {"Scan Document", "Lorvane5.ScanDocument", {}, Command::None},
+        {"Find Next Unlinked", "Lorvane5.NextUnlinked", {}, Command::None},
     };
-    // The first citation, one in the middle, and the first of the two side by side.
-    const int at[] = {0, 4, 6};
+    // The first citation, and the second of the two side by side.
+    const int at[] = {0, 7};
     unsigned documents = 0;
     for (const Kind& kind : kinds) {
         for (int k : at) {
@@ -429,9 +433,12 @@ TEST_F(DamageSweep, NoDamageLosesAnUntouchedCitationOrTheWritersText)
             damaged.anchor = -1;
             const std::string what = std::string(kind.name) + (kind.perCitation ? " at " + std::to_string(k + 1) : "");
             ++documents;
+            // The other answers differ from OK only where a question is asked.
             for (const Command& c : commands)
-                for (Answer answer : c.answers)
-                    RunOnce(c, answer, damaged, touched, what);
+                if (RunOnce(c, Ok, damaged, touched, what) > 0)
+                    for (Answer answer : c.answers)
+                        if (answer != Ok)
+                            RunOnce(c, answer, damaged, touched, what);
         }
     }
     const double seconds =

@@ -126,7 +126,7 @@ void CWPBibliographyGenerator::GenerateBibliography()
         m_busy.SetStatus(LoadResString(IDS_WP_UPDATING_REFERENCE_LIST));
         const CString file = m_formatter.GetBibliography();
         BOOL existed = theWPDocument.BookmarkExists(name);
-        if (existed && !IsOwnListRange(name)) {
+        if (existed && !m_bOlderListBookmark && !IsOwnListRange(name)) {
             // A bookmark moved off the list marks the writer's text: that stays, and the list
             // is made anew.
             theWPAPI.DeleteBookmark(name);
@@ -194,18 +194,13 @@ BOOL CWPBibliographyGenerator::ScanCitations()
 {
     theWPDocument.MoveToDocumentStart();
     theWPAPI.SetFindInSelection(FALSE);
+    // A damaged citation stays as it is in both passes; pass 1 counts it.
+    int unreadable = 0;
+    int& counted = m_pfnPassCallback == &CWPBibliographyGenerator::AddCitationPass ? m_nUnreadable : unreadable;
     for (;;) {
         CCitation citation;
-        try {
-            if (!theWPDocument.ReadDataObject(WP_DATA_KIND_CITATION, citation))
-                break;
-        } catch (CArchiveException* e) {
-            // A damaged citation stays as it is, in both passes; the search goes on after it.
-            e->Delete();
-            if (m_pfnPassCallback == &CWPBibliographyGenerator::AddCitationPass)
-                ++m_nUnreadable;
-            continue;
-        }
+        if (!theWPDocument.ReadNextCitation(citation, counted))
+            break;
         if (!CallPassCallback(this, citation))
             return FALSE;
         CString status;
@@ -313,8 +308,10 @@ void CWPBibliographyGenerator::UpdateRefListName(CString& name)
 {
     const CString newName = RefListName();
     const CString current = CurrentRefListBookmark(name, newName);
-    if (current != newName)
+    if (current != newName) {
         theWPAPI.RenameBookmark(current, newName);
+        m_bOlderListBookmark = current == "RefList";
+    }
     name = newName;
 }
 

@@ -54,6 +54,9 @@ public:
     int m_nFound = 0;
     int m_nPass2Index = 0;
     int m_nUnreadable = 0;  // citation codes of pass 1 that did not read, left as they are
+    // The list's bookmark came from an older document, which laid the list down without the
+    // "[RefList]" style: it is replaced as it stands.
+    BOOL m_bOlderListBookmark = FALSE;
     CString m_strStatusFormat;
     CBusyDlg m_busy;
     CWPDocumentSettings m_settings;

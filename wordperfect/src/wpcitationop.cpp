@@ -72,15 +72,8 @@ BOOL CWPCitationOperation::WalkCitations(BOOL wholeDocument)
         return FALSE;
     for (;;) {
         CCitation citation;
-        try {
-            if (!theWPDocument.ReadDataObject(WP_DATA_KIND_CITATION, citation))
-                break;
-        } catch (CArchiveException* e) {
-            // A damaged citation stays as it is, selected, and the next search starts after it.
-            e->Delete();
-            ++m_nUnreadable;
-            continue;
-        }
+        if (!theWPDocument.ReadNextCitation(citation, m_nUnreadable))
+            break;
         if (!theWPDocument.CheckTempSpace())
             return FALSE;
         if (!ProcessCitation(citation))

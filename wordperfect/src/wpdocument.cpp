@@ -342,6 +342,20 @@ BOOL CWPDocument::ReadDataObject(WORD kind, CObject& object)
     }
 }
 
+BOOL CWPDocument::ReadNextCitation(CCitation& citation, int& unreadable)
+{
+    for (;;) {
+        try {
+            return ReadDataObject(WP_DATA_KIND_CITATION, citation);
+        } catch (CArchiveException* e) {
+            // The code that did not read is selected: the next search starts after it.
+            e->Delete();
+            citation = CCitation();
+            ++unreadable;
+        }
+    }
+}
+
 void CWPDocument::WriteDataObject(WORD kind, CObject& object)
 {
     CMemFile file(1024);

@@ -56,6 +56,9 @@ public:
     // read, throws the archive exception with that code selected. Kinds: WP_DATA_KIND_CITATION,
     // WP_DATA_KIND_SETTINGS.
     BOOL ReadDataObject(WORD kind, CObject& object);
+    // The next citation after the insertion point, FALSE when there is none. A citation code
+    // that does not read stays as it is, counted in `unreadable`; the search goes on after it.
+    BOOL ReadNextCitation(CCitation& citation, int& unreadable);
     void WriteDataObject(WORD kind, CObject& object);
     BOOL ReadDocumentSettings(CWPDocumentSettings& settings);
     void WriteDocumentSettings(CWPDocumentSettings& settings);
