@@ -108,8 +108,7 @@ void CWPBibliographyGenerator::GenerateBibliography()
         if (m_nFound == 0) {
             // Citations that did not read are still citations of the document.
             if (m_nUnreadable > 0)
-                AfxMessageBox(UnreadableCitationsText(m_nUnreadable), MB_OK | MB_ICONEXCLAMATION,
-                              IDS_WP_UNREADABLE_CITATIONS);
+                ShowUnreadable();
             else
                 AfxMessageBox(IDS_WP_NO_CITATIONS, MB_OK);
             return;
@@ -165,7 +164,12 @@ void CWPBibliographyGenerator::GenerateBibliography()
         theWPAPI.Token33324();
     }
     if (m_nUnreadable > 0)
-        AfxMessageBox(UnreadableCitationsText(m_nUnreadable), MB_OK | MB_ICONEXCLAMATION, IDS_WP_UNREADABLE_CITATIONS);
+        ShowUnreadable();
+}
+
+void CWPBibliographyGenerator::ShowUnreadable()
+{
+    AfxMessageBox(UnreadableCitationsText(m_nUnreadable), MB_OK | MB_ICONEXCLAMATION, IDS_WP_UNREADABLE_CITATIONS);
 }
 
 BOOL CWPBibliographyGenerator::PrepareFormatter()

@@ -48,6 +48,8 @@ public:
     // TRUE when the bookmark covers exactly the contents of a "[RefList]" style, so that the
     // list may replace what it holds.
     BOOL IsOwnListRange(const CString& name);
+    // Names the citations of pass 1 that did not read.
+    void ShowUnreadable();
 
     CFormatDispatch m_formatter;
     BOOL (CWPBibliographyGenerator::*m_pfnPassCallback)(CCitation&) = nullptr;

@@ -284,11 +284,9 @@ BOOL CWPDocument::SelectCitationText(const CString& visible)
     // that text is exactly its visible text, outside any other style.
     theWPAPI.SetFindText(WPChars(AnsiToWPString(visible)));
     theWPAPI.SetFindExtend();
-    if (theWPAPI.FindPrevious() && SelectionHoldsCodes(2) && theWPAPI.GetSelectedText() == visible) {
-        const CString style = theWPAPI.GetStyleName();
-        if (style.IsEmpty())
-            return TRUE;
-    }
+    if (theWPAPI.FindPrevious() && SelectionHoldsCodes(2) && theWPAPI.GetSelectedText() == visible &&
+        theWPAPI.GetStyleName().IsEmpty())
+        return TRUE;
     ReselectDataCode();
     return TRUE;
 }
