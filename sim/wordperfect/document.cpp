@@ -46,6 +46,12 @@ Element& Elements::at(size_t i)
 
 size_t Elements::MoveGap(size_t to)
 {
+    // Without a gap there is nothing between the two sides to move through: moving an element
+    // onto its own slot would empty it.
+    if (m_gapStart == m_gapEnd) {
+        m_gapStart = m_gapEnd = to;
+        return 0;
+    }
     size_t moved = 0;
     for (; m_gapStart > to; ++moved)
         m_buf[--m_gapEnd] = std::move(m_buf[--m_gapStart]);
@@ -131,8 +137,10 @@ void Document::Insert(size_t at, const std::vector<Element>& elements)
     const size_t n = elements.size();
     if (m_cursorSize + n == items.size())
         m_cursorSize = items.size();
+    // Text written at a bookmark's start stays before it, at its end after it; an empty
+    // bookmark stays before what is written at its place.
     for (auto& [name, range] : bookmarks) {
-        if (range.first > at)
+        if (range.first > at || (range.first == at && range.second > at))
             range.first += n;
         if (range.second > at)
             range.second += n;

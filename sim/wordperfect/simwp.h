@@ -104,8 +104,18 @@ public:
     // Inserts before index `at`; answers the number of elements moved to bring the gap there.
     size_t Insert(size_t at, const Element* first, size_t count);
     size_t Erase(size_t from, size_t to);
-    void push_back(const Element& e) { Insert(size(), &e, 1); }
-    iterator insert(iterator at, const Element& e) { Insert(at.Index(), &e, 1); return at; }
+    // The element is copied first: it may be one of these, which the insertion moves.
+    void push_back(const Element& e)
+    {
+        const Element copy = e;
+        Insert(size(), &copy, 1);
+    }
+    iterator insert(iterator at, const Element& e)
+    {
+        const Element copy = e;
+        Insert(at.Index(), &copy, 1);
+        return at;
+    }
     template <class It>
     iterator insert(iterator at, It first, It last)
     {

@@ -62,7 +62,7 @@ TEST_F(Document, ACitationIsItsStyledTextThenItsDataCodeAndReadsBack)
     EXPECT_EQ(read.m_record.m_databasePath, "C:\\refs\\main.lqd");
     // The data code is selected; SelectCitationText widens that to the whole citation.
     EXPECT_EQ(doc().SelStart(), 19u);
-    ASSERT_TRUE(theWPDocument.SelectCitationText());
+    ASSERT_TRUE(theWPDocument.SelectCitationText(written.m_formattedText.GetText()));
     EXPECT_EQ(doc().SelStart(), 4u);
     EXPECT_EQ(doc().SelEnd(), 20u);
     CCitation none;
@@ -194,16 +194,28 @@ TEST_F(Document, BookmarksAreFoundByNameAndTheTemporaryOneRestoresTheSelection)
         EXPECT_EQ(call.rfind("33416 ", 0), 0u) << call;
 }
 
-TEST_F(Document, ReadingStopsAtACodeOfAnotherKindOrTooShortForOne)
+// Reads the next citation: the cause of the archive exception it throws, -1 for none.
+int ReadFailure(CCitation& citation)
+{
+    try {
+        theWPDocument.ReadDataObject(WP_DATA_KIND_CITATION, citation);
+    } catch (CArchiveException* e) {
+        const int cause = e->m_cause;
+        e->Delete();
+        return cause;
+    }
+    return -1;
+}
+
+TEST_F(Document, ReadingPassesOverACodeOfAnotherKindAndReportsOneTooShortForOne)
 {
     doc().Load("a{EAF6:4}b{EAF6:1}c");
     doc().items[1].payload = {0x01, 0x80, 0x00, 0x00};  // settings, not a citation
-    CCitation citation;
-    EXPECT_FALSE(theWPDocument.ReadDataObject(WP_DATA_KIND_CITATION, citation));
-    EXPECT_EQ(doc().SelStart(), 1u);
     doc().items[3].payload = {0x00};
+    CCitation citation;
+    EXPECT_EQ(ReadFailure(citation), CArchiveException::endOfFile);
+    EXPECT_EQ(doc().SelStart(), 3u);  // the short one, selected
     EXPECT_FALSE(theWPDocument.ReadDataObject(WP_DATA_KIND_CITATION, citation));
-    EXPECT_EQ(doc().SelStart(), 3u);
 }
 
 TEST_F(Document, ABrokenCitationArchiveIsAnArchiveError)
@@ -211,13 +223,7 @@ TEST_F(Document, ABrokenCitationArchiveIsAnArchiveError)
     doc().Load("a{EAF6:8}");
     doc().items[1].payload = {0x00, 0x80, 0x11, 0x05, 0x91, 0x19, 0x01, 0x00};  // ends after the version
     CCitation citation;
-    try {
-        theWPDocument.ReadDataObject(WP_DATA_KIND_CITATION, citation);
-        ADD_FAILURE() << "no exception";
-    } catch (CArchiveException* e) {
-        EXPECT_EQ(e->m_cause, CArchiveException::endOfFile);
-        e->Delete();
-    }
+    EXPECT_EQ(ReadFailure(citation), CArchiveException::endOfFile);
 }
 
 TEST_F(Document, SelectionsAreWidenedOverTheCitationsAtTheirEnds)

@@ -204,7 +204,10 @@ TEST_F(Walks, ADamagedDataCodeIsPassedOverAndTheOthersAreReverted)
             e.payload.resize(e.payload.size() / 2);
     driver.Expect(Dialog(kRevertDlg).Then(RevertDialog("{", "}", 1)));
     driver.Expect(Confirm("#2", IDREVERT_ALL));
-    driver.Expect(Box(kFinishedDocument).Press(IDOK));
+    // The end message says that one was left.
+    driver.Expect(Box("Lorvane has finished searching the document.\n\nLorvane could not read 1 of this document's "
+                      "in-text citations; they were left as they are.")
+                      .Press(IDOK));
     Run("Lorvane5.ReverttoOriginalText");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "A {#2} X (Turing 1950) B {#3}");

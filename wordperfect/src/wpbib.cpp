@@ -106,7 +106,11 @@ void CWPBibliographyGenerator::GenerateBibliography()
         if (!ScanCitations())
             return;
         if (m_nFound == 0) {
-            AfxMessageBox(IDS_WP_NO_CITATIONS, MB_OK);
+            // Citations that did not read are still citations of the document.
+            if (m_nUnreadable > 0)
+                ShowUnreadable();
+            else
+                AfxMessageBox(IDS_WP_NO_CITATIONS, MB_OK);
             return;
         }
 
@@ -120,8 +124,14 @@ void CWPBibliographyGenerator::GenerateBibliography()
 
         m_busy.SetStatus(LoadResString(IDS_WP_UPDATING_REFERENCE_LIST));
         const CString file = m_formatter.GetBibliography();
+        BOOL existed = theWPDocument.BookmarkExists(name);
+        if (existed && !m_bOlderListBookmark && !IsOwnListRange(name)) {
+            // A bookmark moved off the list marks the writer's text: that stays, and the list
+            // is made anew.
+            theWPAPI.DeleteBookmark(name);
+            existed = FALSE;
+        }
         if (!file.IsEmpty()) {
-            const BOOL existed = theWPDocument.BookmarkExists(name);
             if (!existed) {
                 theWPDocument.MoveToDocumentEnd();
                 theWPAPI.TypeText("\n\n ");
@@ -142,7 +152,7 @@ void CWPBibliographyGenerator::GenerateBibliography()
             theWPAPI.SelectBookmark(name);
             theWPAPI.ApplyStyle(WP_STYLE_REFLIST);
             theWPAPI.CollapseSelection();
-        } else if (theWPDocument.BookmarkExists(name)) {
+        } else if (existed) {
             theWPAPI.SelectBookmark(name);
             theWPAPI.DeleteSelection();
             theWPAPI.DeleteBookmark(name);
@@ -153,6 +163,13 @@ void CWPBibliographyGenerator::GenerateBibliography()
         theWPAPI.GoToBookmark(name);
         theWPAPI.Token33324();
     }
+    if (m_nUnreadable > 0)
+        ShowUnreadable();
+}
+
+void CWPBibliographyGenerator::ShowUnreadable()
+{
+    AfxMessageBox(UnreadableCitationsText(m_nUnreadable), MB_OK | MB_ICONEXCLAMATION, IDS_WP_UNREADABLE_CITATIONS);
 }
 
 BOOL CWPBibliographyGenerator::PrepareFormatter()
@@ -163,6 +180,14 @@ BOOL CWPBibliographyGenerator::PrepareFormatter()
     CBibliographySetup setup;
     if (!EditBibliographySetup(m_settings, setup))
         return FALSE;
+    // Replacing a list whose bookmark holds citations would delete them: nothing is changed.
+    const CString current = CurrentRefListBookmark(m_settings.m_strRefListBookmark, RefListName());
+    if (BookmarkHoldsCitations(current)) {
+        CString text;
+        text.Format(LoadResString(IDS_WP_LIST_BOOKMARK_HOLDS_CITATIONS), static_cast<const char*>(current));
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION, IDS_WP_LIST_BOOKMARK_HOLDS_CITATIONS);
+        return FALSE;
+    }
     UpdateRefListName(m_settings.m_strRefListBookmark);
     m_settings.Save();
     m_formatter.SetBibliographySetup(setup, 0);
@@ -173,8 +198,13 @@ BOOL CWPBibliographyGenerator::ScanCitations()
 {
     theWPDocument.MoveToDocumentStart();
     theWPAPI.SetFindInSelection(FALSE);
-    CCitation citation;
-    while (theWPDocument.ReadDataObject(WP_DATA_KIND_CITATION, citation)) {
+    // A damaged citation stays as it is in both passes; pass 1 counts it.
+    int unreadable = 0;
+    int& counted = m_pfnPassCallback == &CWPBibliographyGenerator::AddCitationPass ? m_nUnreadable : unreadable;
+    for (;;) {
+        CCitation citation;
+        if (!theWPDocument.ReadNextCitation(citation, counted))
+            break;
         if (!CallPassCallback(this, citation))
             return FALSE;
         CString status;
@@ -184,14 +214,16 @@ BOOL CWPBibliographyGenerator::ScanCitations()
             status.Format(m_strStatusFormat, m_nFound);
         if (!m_busy.SetStatus(status))
             return FALSE;
-        citation = CCitation();
     }
     return TRUE;
 }
 
 BOOL CWPBibliographyGenerator::AddCitationPass(CCitation& citation)
 {
-    theWPDocument.SelectCitationText();
+    // What is selected when this fails is not known to be the citation: it is passed over in
+    // both passes alike.
+    if (!theWPDocument.SelectCitationText(citation.m_formattedText.GetText()))
+        return TRUE;
     const BOOL adjacent = theWPAPI.GetCodeLeft() == WP_CODE_DATA;
     if (!ConfirmEditedCitation(citation))
         return FALSE;
@@ -206,7 +238,7 @@ BOOL CWPBibliographyGenerator::AddCitationPass(CCitation& citation)
             try {
                 citation.m_formattedText = CStyledText("{") + citation.m_temporaryText + CStyledText("}");
                 theWPDocument.ReplaceSelectionWithCitation(citation);
-                theWPDocument.SelectCitationText();
+                theWPDocument.SelectCitationText(citation.m_formattedText.GetText());
             } catch (CException* e) {
                 e->Delete();
             }
@@ -223,7 +255,8 @@ BOOL CWPBibliographyGenerator::UpdateCitationPass(CCitation& citation)
         MessageBoxAndAbort(IDS_WP_CITATION_COUNT_CHANGED, "", "");
     if (!theWPDocument.CheckTempSpace())
         return FALSE;
-    theWPDocument.SelectCitationText();
+    if (!theWPDocument.SelectCitationText(citation.m_formattedText.GetText()))
+        return TRUE;
     citation.m_formattedText = m_formatter.GetFormattedCitation(short(m_nPass2Index));
     theWPDocument.ReplaceSelectionWithCitation(citation);
     ++m_nPass2Index;
@@ -250,22 +283,65 @@ BOOL CWPBibliographyGenerator::LocateDatabase(CCitation& citation)
         return FALSE;
     // The new path is stored in the citation's data code.
     theWPDocument.ReplaceSelectionWithCitation(citation);
-    theWPDocument.SelectCitationText();
+    theWPDocument.SelectCitationText(citation.m_formattedText.GetText());
     return TRUE;
 }
 
-void CWPBibliographyGenerator::UpdateRefListName(CString& name)
+CString CWPBibliographyGenerator::RefListName()
 {
     CString document = theWPAPI.GetDocumentName();
     if (document.IsEmpty())
         document.Format("Document%d", int(theWPAPI.GetDocumentNumber()));
     CString newName;
     newName.Format("[RefList - %s]", static_cast<const char*>(document.Left(16)));
-    if (name != newName || !theWPDocument.BookmarkExists(newName)) {
-        if (theWPDocument.BookmarkExists(name))
-            theWPAPI.RenameBookmark(name, newName);
-        else if (theWPDocument.BookmarkExists("RefList"))
-            theWPAPI.RenameBookmark("RefList", newName);
-        name = newName;
+    return newName;
+}
+
+CString CWPBibliographyGenerator::CurrentRefListBookmark(const CString& name, const CString& newName)
+{
+    if (name == newName && theWPDocument.BookmarkExists(newName))
+        return newName;
+    if (theWPDocument.BookmarkExists(name))
+        return name;
+    if (theWPDocument.BookmarkExists("RefList"))
+        return "RefList";  // the name older documents used
+    return newName;
+}
+
+void CWPBibliographyGenerator::UpdateRefListName(CString& name)
+{
+    const CString newName = RefListName();
+    const CString current = CurrentRefListBookmark(name, newName);
+    if (current != newName) {
+        theWPAPI.RenameBookmark(current, newName);
+        m_bOlderListBookmark = current == "RefList";
     }
+    name = newName;
+}
+
+BOOL CWPBibliographyGenerator::BookmarkHoldsCitations(const CString& name)
+{
+    if (!theWPDocument.BookmarkExists(name))
+        return FALSE;
+    theWPAPI.SelectBookmark(name);
+    if (theWPAPI.GetSelectionLength() == 0)
+        return FALSE;
+    theWPAPI.SetFindInSelection(TRUE);
+    const BOOL holds = theWPDocument.SelectDataCode();
+    theWPAPI.SetFindInSelection(FALSE);
+    if (holds)
+        theWPAPI.SelectBookmark(name);  // shown to the writer
+    else
+        theWPAPI.CollapseSelection();
+    return holds;
+}
+
+BOOL CWPBibliographyGenerator::IsOwnListRange(const CString& name)
+{
+    theWPAPI.SelectBookmark(name);
+    const BOOL ownEnd = theWPAPI.GetCodeRight() == WP_CODE_STYLE_END && theWPDocument.IsInRefList();
+    theWPAPI.GoToSelectionStart();
+    const BOOL own = ownEnd && theWPAPI.GetCodeLeft() == WP_CODE_STYLE_START_BEHIND && theWPDocument.IsInRefList();
+    theWPAPI.CollapseSelection();
+    return own;
 }

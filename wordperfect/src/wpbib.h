@@ -39,11 +39,26 @@ public:
     BOOL ConfirmEditedCitation(CCitation& citation);
     BOOL LocateDatabase(CCitation& citation);
     void UpdateRefListName(CString& bookmarkName);
+    // The name the reference list's bookmark takes in this document.
+    static CString RefListName();
+    // The bookmark that holds the list before UpdateRefListName gives it `newName`.
+    CString CurrentRefListBookmark(const CString& name, const CString& newName);
+    // TRUE when the bookmark exists and holds a data code: replacing it would delete citations.
+    BOOL BookmarkHoldsCitations(const CString& name);
+    // TRUE when the bookmark covers exactly the contents of a "[RefList]" style, so that the
+    // list may replace what it holds.
+    BOOL IsOwnListRange(const CString& name);
+    // Names the citations of pass 1 that did not read.
+    void ShowUnreadable();
 
     CFormatDispatch m_formatter;
     BOOL (CWPBibliographyGenerator::*m_pfnPassCallback)(CCitation&) = nullptr;
     int m_nFound = 0;
     int m_nPass2Index = 0;
+    int m_nUnreadable = 0;  // citation codes of pass 1 that did not read, left as they are
+    // The list's bookmark came from an older document, which laid the list down without the
+    // "[RefList]" style: it is replaced as it stands.
+    BOOL m_bOlderListBookmark = FALSE;
     CString m_strStatusFormat;
     CBusyDlg m_busy;
     CWPDocumentSettings m_settings;

@@ -1,6 +1,7 @@
 // The citation walker and Revert to Original Text.
 #include "wpcitationop.h"
 
+#include "addinapp.h"
 #include "afxapp.h"
 #include "citation.h"
 #include "identifying_text.h"
@@ -55,6 +56,7 @@ BOOL CWPCitationOperation::ProcessSelection() { return WalkCitations(FALSE); }
 BOOL CWPCitationOperation::StartWalk(BOOL wholeDocument)
 {
     m_nCount = 0;
+    m_nUnreadable = 0;
     if (!m_busy.Create())
         return FALSE;
     m_busy.SetStatus(m_strStatusText);
@@ -70,14 +72,8 @@ BOOL CWPCitationOperation::WalkCitations(BOOL wholeDocument)
         return FALSE;
     for (;;) {
         CCitation citation;
-        try {
-            if (!theWPDocument.ReadDataObject(WP_DATA_KIND_CITATION, citation))
-                break;
-        } catch (CArchiveException* e) {
-            // A damaged citation stays as it is, selected, and the next search starts after it.
-            e->Delete();
-            continue;
-        }
+        if (!theWPDocument.ReadNextCitation(citation, m_nUnreadable))
+            break;
         if (!theWPDocument.CheckTempSpace())
             return FALSE;
         if (!ProcessCitation(citation))
@@ -100,7 +96,12 @@ BOOL CWPCitationOperation::ShowProgress()
 void CWPCitationOperation::ShowFinishedMessage(UINT id)
 {
     CPromptBracket prompt(&m_busy);
-    AfxMessageBox(id, MB_OK | MB_ICONQUESTION);
+    if (m_nUnreadable == 0) {
+        AfxMessageBox(id, MB_OK | MB_ICONQUESTION);
+        return;
+    }
+    AfxMessageBox(LoadResString(id) + "\n\n" + UnreadableCitationsText(m_nUnreadable), MB_OK | MB_ICONEXCLAMATION,
+                  id);
 }
 
 BOOL CWPCitationOperation::CheckCitationEdited(const CCitation& citation)
@@ -148,7 +149,8 @@ void CWPRevertOperation::End()
 
 BOOL CWPRevertOperation::ProcessCitation(CCitation& citation)
 {
-    theWPDocument.SelectCitationText();
+    if (!theWPDocument.SelectCitationText(citation.m_formattedText.GetText()))
+        return TRUE;  // what is selected is not known to be the citation: it is not replaced
     if (m_bRevertAll) {
         if (!CheckCitationEdited(citation))
             return FALSE;

@@ -42,6 +42,9 @@ protected:
     CString m_strCountFormat;
     CBusyDlg m_busy;
     BOOL m_bEndMessage = TRUE;
+    // Codes of citations met in the walk that did not read; they are left as they are and
+    // named in the end message.
+    int m_nUnreadable = 0;
 
 private:
     BOOL WalkCitations(BOOL wholeDocument);

@@ -2,6 +2,7 @@
 // settings as a data code inside the "[RefList]" style, and the selection kept whole around them.
 #include "wpdocument.h"
 
+#include "addinapp.h"
 #include "citation.h"
 #include "helpers.h"
 #include "styledtext.h"
@@ -17,6 +18,13 @@
 #include <cstring>
 
 CWPDocument theWPDocument;
+
+CString UnreadableCitationsText(int count)
+{
+    CString text;
+    text.Format(LoadResString(IDS_WP_UNREADABLE_CITATIONS), count);
+    return text;
+}
 
 namespace {
 const WPCHAR kFindDataCode[] = {WP_FIND_DATA_CODE, 0};
@@ -37,6 +45,13 @@ const Attribute kAttributes[] = {
     {STYLE_SUPERSCRIPT, &CWPAPI::SetSuperscript},
     {STYLE_SUBSCRIPT, &CWPAPI::SetSubscript},
 };
+
+// The selection holds exactly `codes` codes besides its characters: the selection length counts
+// each code as one, the selected text only the characters.
+BOOL SelectionHoldsCodes(long codes)
+{
+    return theWPAPI.GetSelectionLength() == theWPAPI.GetSelectedText().GetLength() + codes;
+}
 
 void SetAttributes(WORD wanted, WORD current)
 {
@@ -239,20 +254,48 @@ void CWPDocument::MovePastCitationStyle()
 
 // ---- Finding and selecting
 
-BOOL CWPDocument::SelectCitationText()
+// Selects the data code just left of the insertion point.
+BOOL CWPDocument::SelectPreviousDataCode()
 {
-    theWPAPI.CollapseSelection();
     theWPAPI.SetFindText(kFindDataCode);
     theWPAPI.SetFindSelect();
-    if (!theWPAPI.FindPrevious())
+    return theWPAPI.FindPrevious();
+}
+
+BOOL CWPDocument::SelectCitationText(const CString& visible)
+{
+    theWPAPI.CollapseSelection();
+    if (!SelectPreviousDataCode())
         return FALSE;
     if (theWPAPI.GetCodeLeft() != WP_CODE_STYLE_END)
-        return FALSE;
+        return TRUE;  // a citation without visible text: the data code alone
     theWPAPI.BeginFindCodes();
     theWPAPI.ApplyStyle(WP_STYLE_CITATION);
     theWPAPI.EndFindCodes();
     theWPAPI.SetFindExtend();
-    return theWPAPI.FindPrevious();
+    // Its own opening code, styled text, closing code and data code, and nothing more: an
+    // opening code further back would take in the writer's text or another citation.
+    if (theWPAPI.FindPrevious() && SelectionHoldsCodes(3))
+        return TRUE;
+    ReselectDataCode();
+    if (visible.IsEmpty())
+        return TRUE;
+    // Its opening code is gone: the closing code and the text before it are its own only when
+    // that text is exactly its visible text, outside any other style.
+    theWPAPI.SetFindText(WPChars(AnsiToWPString(visible)));
+    theWPAPI.SetFindExtend();
+    if (theWPAPI.FindPrevious() && SelectionHoldsCodes(2) && theWPAPI.GetSelectedText() == visible &&
+        theWPAPI.GetStyleName().IsEmpty())
+        return TRUE;
+    ReselectDataCode();
+    return TRUE;
+}
+
+void CWPDocument::ReselectDataCode()
+{
+    theWPAPI.GoToSelectionEnd();
+    theWPAPI.CollapseSelection();
+    SelectPreviousDataCode();
 }
 
 BOOL CWPDocument::FindText(const char* text, BOOL extend)
@@ -279,18 +322,36 @@ BOOL CWPDocument::SelectDataCode()
 
 BOOL CWPDocument::ReadDataObject(WORD kind, CObject& object)
 {
-    CMemFile file(1024);
-    if (!theWPAPI.ReadDataCode(WP_DATA_CODE_TAG, file))
-        return FALSE;
-    CArchive ar(&file, CArchive::load);
-    if (ar.BytesRemaining() < sizeof(WORD))
-        return FALSE;  // a payload too short for its kind is no object of ours
-    WORD found = 0;
-    ar >> found;
-    if (found != kind)
-        return FALSE;
-    object.Serialize(ar);
-    return TRUE;
+    // A code of another kind (settings pasted into the body, a kind changed) is no object of
+    // this kind: the search goes on after it, so that one such code hides nothing behind it.
+    for (;;) {
+        CMemFile file(1024);
+        if (!theWPAPI.ReadDataCode(WP_DATA_CODE_TAG, file))
+            return FALSE;
+        CArchive ar(&file, CArchive::load);
+        if (ar.BytesRemaining() < sizeof(WORD))
+            AfxThrowArchiveException(CArchiveException::endOfFile);  // ours, cut short
+        WORD found = 0;
+        ar >> found;
+        if (found != kind)
+            continue;
+        object.Serialize(ar);
+        return TRUE;
+    }
+}
+
+BOOL CWPDocument::ReadNextCitation(CCitation& citation, int& unreadable)
+{
+    for (;;) {
+        try {
+            return ReadDataObject(WP_DATA_KIND_CITATION, citation);
+        } catch (CArchiveException* e) {
+            // The code that did not read is selected: the next search starts after it.
+            e->Delete();
+            citation = CCitation();
+            ++unreadable;
+        }
+    }
 }
 
 void CWPDocument::WriteDataObject(WORD kind, CObject& object)
@@ -325,12 +386,17 @@ class CTempBookmarkGuard {
 public:
     explicit CTempBookmarkGuard(CWPDocument& doc) : m_doc(doc)
     {
-        if (theWPAPI.GetSelectionLength() != 0)
-            theWPAPI.CreateBookmark(WP_BOOKMARK_TEMP);
+        if (theWPAPI.GetSelectionLength() == 0)
+            return;
+        // One left behind by a command that never ended marks nothing of the user's.
+        if (doc.BookmarkExists(WP_BOOKMARK_TEMP))
+            theWPAPI.DeleteBookmark(WP_BOOKMARK_TEMP);
+        theWPAPI.CreateBookmark(WP_BOOKMARK_TEMP);
+        m_made = true;
     }
     ~CTempBookmarkGuard()
     {
-        if (m_done)
+        if (m_done || !m_made)
             return;
         try {
             m_doc.RestoreTempBookmark();
@@ -338,14 +404,17 @@ public:
             e->Delete();
         }
     }
+    // Only a bookmark that this guard made is the user's selection.
     void Restore()
     {
         m_done = true;
-        m_doc.RestoreTempBookmark();
+        if (m_made)
+            m_doc.RestoreTempBookmark();
     }
 
 private:
     CWPDocument& m_doc;
+    bool m_made = false;
     bool m_done = false;
 };
 }  // namespace

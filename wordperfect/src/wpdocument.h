@@ -44,13 +44,21 @@ public:
     void MovePastCitationStyle();
     // Deletes the "[Citation]" style at or before the insertion point, with what it holds.
     void DeleteUnfinishedCitation();
-    BOOL SelectCitationText();
+    // Selects the citation whose data code is left of the insertion point: its style, text
+    // and data code, or the data code alone (with the closing code and `visible`, its stored
+    // visible text, when those lie bare before it). FALSE, nothing selected, without one.
+    BOOL SelectCitationText(const CString& visible);
     BOOL FindText(const char* text, BOOL extend);
     BOOL SelectDataCode();
 
-    // The next data code of the add-in after the insertion point, read into `object` when its
-    // payload begins with `kind`. Kinds: WP_DATA_KIND_CITATION, WP_DATA_KIND_SETTINGS.
+    // The next data code of the add-in of `kind` after the insertion point, read into `object`;
+    // codes of other kinds are passed over. One too short for its kind, or whose object does not
+    // read, throws the archive exception with that code selected. Kinds: WP_DATA_KIND_CITATION,
+    // WP_DATA_KIND_SETTINGS.
     BOOL ReadDataObject(WORD kind, CObject& object);
+    // The next citation after the insertion point, FALSE when there is none. A citation code
+    // that does not read stays as it is, counted in `unreadable`; the search goes on after it.
+    BOOL ReadNextCitation(CCitation& citation, int& unreadable);
     void WriteDataObject(WORD kind, CObject& object);
     BOOL ReadDocumentSettings(CWPDocumentSettings& settings);
     void WriteDocumentSettings(CWPDocumentSettings& settings);
@@ -69,9 +77,15 @@ private:
     // Steps a selection's start over a citation's opening code (and a data code right after
     // it); FALSE when neither code is there.
     BOOL StepStartOverStyleCode();
+    BOOL SelectPreviousDataCode();
+    // Back to the data code alone, after a selection that ended with it.
+    void ReselectDataCode();
 };
 
 extern CWPDocument theWPDocument;
+
+// What a command says of the citations whose data codes it could not read.
+CString UnreadableCitationsText(int count);
 
 // Sends SetCodeWalk(0) on every way out of the scope; a failure there is dropped while an
 // exception is already passing.

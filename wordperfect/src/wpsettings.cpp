@@ -85,7 +85,19 @@ void CWPDocumentSettings::Serialize(CArchive& ar)
 
 void CWPDocumentSettings::Load()
 {
-    if (!theWPDocument.ReadDocumentSettings(*this)) {
+    BOOL stored = FALSE;
+    try {
+        stored = theWPDocument.ReadDocumentSettings(*this);
+    } catch (CArchiveException* e) {
+        // A settings code that does not read is as none: the document keeps working on the
+        // registry's settings, and the next save writes a sound code over it.
+        e->Delete();
+        m_strOldDatabaseName.Empty();
+        m_strRefListBookmark.Empty();
+        m_setup.SetLength(0);
+        m_setup.SeekToBegin();
+    }
+    if (!stored) {
         m_strDatabasePath = ProfileString("Default Database", "");
         m_strLeftDelimiter = ProfileString("Left Delimiter", "{");
         m_strRightDelimiter = ProfileString("Right Delimiter", "}");

@@ -42,7 +42,8 @@ BOOL CWPUnformatOperation::Begin()
 
 BOOL CWPUnformatOperation::ProcessCitation(CCitation& citation)
 {
-    theWPDocument.SelectCitationText();
+    if (!theWPDocument.SelectCitationText(citation.m_formattedText.GetText()))
+        return TRUE;  // what is selected is not known to be the citation: it is not replaced
     if (!CheckCitationEdited(citation))
         return FALSE;
     if (!ResolveDatabase(citation))
@@ -60,7 +61,7 @@ BOOL CWPUnformatOperation::ProcessCitation(CCitation& citation)
             try {
                 citation.m_formattedText = CStyledText("{") + citation.m_temporaryText + CStyledText("}");
                 theWPDocument.ReplaceSelectionWithCitation(citation);
-                theWPDocument.SelectCitationText();
+                theWPDocument.SelectCitationText(citation.m_formattedText.GetText());
             } catch (CException* e) {
                 e->Delete();
             }
