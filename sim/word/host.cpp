@@ -2,6 +2,8 @@
 // injected faults, and each command and function over the document.
 #include "simword.h"
 
+#include "../calllog.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
@@ -78,6 +80,7 @@ void Host::Reset()
 {
     doc = Document();
     log.clear();
+    logDropped = 0;
     violations.clear();
     m_injections.clear();
     versionText = "8.0";
@@ -142,7 +145,7 @@ short Host::Dispatch(short id, short option, short count, Operand* args, Operand
         problem = CheckCall(call, atoi(versionText.c_str()));
     if (!problem.empty()) {
         call.error = errBadCall;
-        log.push_back(call);
+        Log(call);
         violations.push_back(problem + " in " + call.Describe());
         return errBadCall;
     }
@@ -154,16 +157,18 @@ short Host::Dispatch(short id, short option, short count, Operand* args, Operand
         if (++inj.seen == inj.nth) {
             inj.done = true;
             call.error = inj.error;
-            log.push_back(call);
+            Log(call);
             return inj.error;
         }
     }
-    const size_t at = log.size();
-    log.push_back(call);
+    const size_t number = Log(call);
     const short error = Run(id, option, count, args, result);
-    log[at].error = error;
+    if (number >= logDropped && number - logDropped < log.size())
+        log[number - logDropped].error = error;
     return error;
 }
+
+size_t Host::Log(const LoggedCall& call) { return simlog::Append(log, logLimit, logDropped, call); }
 
 short Host::SetStringResult(Operand* result, const std::string& text)
 {

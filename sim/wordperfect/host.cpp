@@ -2,6 +2,8 @@
 // side of the handler interface.
 #include "simwp.h"
 
+#include "../calllog.h"
+
 #include <commdlg.h>
 
 #include <algorithm>
@@ -233,6 +235,7 @@ void Host::Reset()
     CloseStyleEditor(doc);
     doc = Document();
     log.clear();
+    logDropped = 0;
     handlerLog.clear();
     violations.clear();
     refusals.clear();
@@ -403,7 +406,7 @@ LRESULT Host::OnToken(const void* sendAddress)
     if (!wrong.empty()) {
         violations.push_back(wrong);
         call.result = -99;
-        log.push_back(call);
+        Log(call);
         return call.result;
     }
 
@@ -422,7 +425,7 @@ LRESULT Host::OnToken(const void* sendAddress)
     if (faulted) {
         call.result = fault.result;
         if (!fault.run) {
-            log.push_back(call);
+            Log(call);
             return fault.result;
         }
     }
@@ -450,11 +453,13 @@ LRESULT Host::OnToken(const void* sendAddress)
         m_replies.insert(reply);
         *send->reply = reply;
     }
-    log.push_back(call);
+    Log(call);
     if (afterCall)
         afterCall(call);
     return call.result;
 }
+
+void Host::Log(const LoggedCall& call) { simlog::Append(log, logLimit, logDropped, call); }
 
 long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& ansi)
 {
