@@ -103,8 +103,11 @@ void CWPBibliographyGenerator::GenerateBibliography()
 
         m_strStatusFormat = LoadResString(IDS_WP_SEARCHING_FOR_CITATIONS_N);
         m_pfnPassCallback = &CWPBibliographyGenerator::AddCitationPass;
-        if (!ScanCitations())
+        if (!ScanCitations()) {
+            if (m_bTooMany)
+                AfxMessageBox(IDS_TOO_MANY_CITATIONS, MB_OK | MB_ICONEXCLAMATION);
             return;
+        }
         if (m_nFound == 0) {
             AfxMessageBox(IDS_WP_NO_CITATIONS, MB_OK);
             return;
@@ -191,6 +194,11 @@ BOOL CWPBibliographyGenerator::ScanCitations()
 
 BOOL CWPBibliographyGenerator::AddCitationPass(CCitation& citation)
 {
+    // One more could not be fetched by its index in pass 2: nothing is updated.
+    if (m_nFound == CFormatDispatch::kMaxCitations) {
+        m_bTooMany = TRUE;
+        return FALSE;
+    }
     theWPDocument.SelectCitationText();
     const BOOL adjacent = theWPAPI.GetCodeLeft() == WP_CODE_DATA;
     if (!ConfirmEditedCitation(citation))

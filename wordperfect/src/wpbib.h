@@ -43,6 +43,7 @@ public:
     CFormatDispatch m_formatter;
     BOOL (CWPBibliographyGenerator::*m_pfnPassCallback)(CCitation&) = nullptr;
     int m_nFound = 0;
+    BOOL m_bTooMany = FALSE;  // pass 1 met more citations than the manager can give back
     int m_nPass2Index = 0;
     CString m_strStatusFormat;
     CBusyDlg m_busy;
