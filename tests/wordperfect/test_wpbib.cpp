@@ -148,7 +148,7 @@ TEST_F(GenerateBibliography, CitationsBeyondTheManagersSixteenBitIndexStopTheCom
         EXPECT_EQ(Count(log, "Format.AddCitation"), CFormatDispatch::kMaxCitations);
         if (tooMany) {
             EXPECT_EQ(Count(log, "Format.GetFormattedCitation"), 0);
-            EXPECT_EQ(Plain(), before);
+            EXPECT_TRUE(Plain() == before) << "the document changed";
             EXPECT_TRUE(doc().bookmarks.empty());
             continue;
         }
