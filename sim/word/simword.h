@@ -308,7 +308,7 @@ public:
     // Every call, in order: the latest `logLimit` at most. A full log lets its older half go
     // (counted in `logDropped`), so that a long command's calls do not all stay.
     std::vector<LoggedCall> log;
-    size_t logLimit = 50000;
+    size_t logLimit = 20000;
     size_t logDropped = 0;
     std::vector<std::string> violations;
     // The logged calls with this id.

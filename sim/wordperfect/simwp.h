@@ -291,7 +291,7 @@ public:
     // older half go (counted in `logDropped`), so that a long command's calls do not all stay.
     // The handler calls made by Connect/Notify/Validate.
     std::vector<LoggedCall> log;
-    size_t logLimit = 50000;
+    size_t logLimit = 20000;
     size_t logDropped = 0;
     std::vector<std::string> handlerLog;
     std::vector<std::string> violations;
