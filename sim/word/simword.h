@@ -142,8 +142,8 @@ public:
     const_iterator end() const { return {this, size()}; }
 
     // One part of character i, each read counted once.
-    char Ch(size_t i) const { return CellAt(i).ch; }
-    CharKind Kind(size_t i) const { return CellAt(i).kind; }
+    char Ch(size_t i) const;
+    CharKind Kind(size_t i) const { return CharKind(CellAt(i).kind & kKindBits); }
     const Format& FormatOf(size_t i) const;
     // A character changed in place: its format or its data, never its kind.
     void SetFormat(size_t i, const Format& fmt);
@@ -165,18 +165,26 @@ public:
     size_t BytesHeld() const;
 
 private:
+    // A character in 8 bytes. One with field data (a begin mark's, and rare) keeps its letter,
+    // format and data in a slot out of line, whose number takes the places of its format and
+    // letter.
     struct Cell {
         uint32_t fields;  // the fields open after this character
-        uint32_t data;    // its slot in m_data, 0 for none
-        uint16_t format;  // its index in the table of formats
-        char ch;
-        CharKind kind;
+        uint16_t format;  // its index in the table of formats (with data: the slot's low bits)
+        char ch;          // (with data: the slot's high bits)
+        uint8_t kind;     // its CharKind, and kHasData
     };
-    static_assert(sizeof(Cell) == 12);
+    static_assert(sizeof(Cell) == 8);
+    static constexpr uint8_t kKindBits = 0x03, kHasData = 0x80;
+    struct Extra {
+        uint16_t format = 0;
+        char ch = 0;
+        std::string data;
+    };
     std::vector<Cell> m_cells;  // [0, m_gapStart) and [m_gapEnd, size) hold characters
     size_t m_gapStart = 0, m_gapEnd = 0;
-    std::vector<std::string> m_data{std::string()};  // slot 0: no data
-    std::vector<uint32_t> m_freeData;
+    std::vector<Extra> m_extras;  // the slots of the characters with data
+    std::vector<uint32_t> m_freeExtras;
     mutable uint64_t m_touched = 0;
 
     size_t GapLength() const { return m_gapEnd - m_gapStart; }
@@ -190,8 +198,11 @@ private:
     void MoveGap(size_t pos);
     // Room for n more characters at the gap; a gap far larger than the text is given back.
     void Reserve(size_t n);
-    uint32_t KeepData(const std::string& data);
-    void DropData(uint32_t slot);
+    static uint32_t Slot(const Cell& cell) { return cell.format | uint32_t(uint8_t(cell.ch)) << 16; }
+    const Extra* ExtraOf(const Cell& cell) const { return cell.kind & kHasData ? &m_extras[Slot(cell)] : nullptr; }
+    Cell MakeCell(uint32_t fields, const Char& c);
+    // Gives back a cell's slot, if it has one.
+    void DropExtra(const Cell& cell);
 };
 
 enum StoryId { kMain = 0, kFootnotes = 1, kEndnotes = 2, kHeader = 3, kFooter = 4, kStoryCount };

@@ -102,57 +102,89 @@ private:
 
 CharRef CharBuffer::operator[](size_t i) const
 {
+    static const std::string none;
     const Cell& cell = CellAt(i);
-    return {cell.ch, cell.kind, Formats::Get()[cell.format], m_data[cell.data]};
+    const CharKind kind = CharKind(cell.kind & kKindBits);
+    if (const Extra* extra = ExtraOf(cell))
+        return {extra->ch, kind, Formats::Get()[extra->format], extra->data};
+    return {cell.ch, kind, Formats::Get()[cell.format], none};
 }
 
-const Format& CharBuffer::FormatOf(size_t i) const { return Formats::Get()[CellAt(i).format]; }
+char CharBuffer::Ch(size_t i) const
+{
+    const Cell& cell = CellAt(i);
+    const Extra* extra = ExtraOf(cell);
+    return extra ? extra->ch : cell.ch;
+}
 
-void CharBuffer::SetFormat(size_t i, const Format& fmt) { CellAt(i).format = Formats::Get().Id(fmt); }
+const Format& CharBuffer::FormatOf(size_t i) const
+{
+    const Cell& cell = CellAt(i);
+    const Extra* extra = ExtraOf(cell);
+    return Formats::Get()[extra ? extra->format : cell.format];
+}
+
+void CharBuffer::SetFormat(size_t i, const Format& fmt)
+{
+    Cell& cell = CellAt(i);
+    const uint16_t id = Formats::Get().Id(fmt);
+    if (cell.kind & kHasData)
+        m_extras[Slot(cell)].format = id;
+    else
+        cell.format = id;
+}
 
 void CharBuffer::SetData(size_t i, const std::string& data)
 {
     Cell& cell = CellAt(i);
-    DropData(cell.data);
-    cell.data = KeepData(data);
+    const CharRef c = (*this)[i];
+    const Cell made = MakeCell(cell.fields, Char{c.ch, c.kind, c.fmt, data});
+    DropExtra(cell);
+    cell = made;
 }
 
-uint32_t CharBuffer::KeepData(const std::string& data)
+CharBuffer::Cell CharBuffer::MakeCell(uint32_t fields, const Char& c)
 {
-    if (data.empty())
-        return 0;
-    if (m_freeData.empty()) {
-        m_data.push_back(data);
-        return uint32_t(m_data.size() - 1);
+    const uint16_t format = Formats::Get().Id(c.fmt);
+    if (c.data.empty())
+        return {fields, format, c.ch, uint8_t(c.kind)};
+    uint32_t slot;
+    if (!m_freeExtras.empty()) {
+        slot = m_freeExtras.back();
+        m_freeExtras.pop_back();
+        m_extras[slot] = {format, c.ch, c.data};
+    } else {
+        if (m_extras.size() >= (1u << 24))
+            throw std::length_error("simulated Word: too many fields with data in one story");
+        slot = uint32_t(m_extras.size());
+        m_extras.push_back({format, c.ch, c.data});
     }
-    const uint32_t slot = m_freeData.back();
-    m_freeData.pop_back();
-    m_data[slot] = data;
-    return slot;
+    return {fields, uint16_t(slot), char(slot >> 16), uint8_t(c.kind | kHasData)};
 }
 
-void CharBuffer::DropData(uint32_t slot)
+void CharBuffer::DropExtra(const Cell& cell)
 {
-    if (slot == 0)
+    if (!(cell.kind & kHasData))
         return;
-    std::string().swap(m_data[slot]);
-    m_freeData.push_back(slot);
+    Extra& extra = m_extras[Slot(cell)];
+    std::string().swap(extra.data);
+    m_freeExtras.push_back(Slot(cell));
 }
 
 void CharBuffer::clear()
 {
     std::vector<Cell>().swap(m_cells);
     m_gapStart = m_gapEnd = 0;
-    std::vector<std::string>(1).swap(m_data);
-    std::vector<uint32_t>().swap(m_freeData);
+    std::vector<Extra>().swap(m_extras);
+    std::vector<uint32_t>().swap(m_freeExtras);
 }
 
 size_t CharBuffer::BytesHeld() const
 {
-    size_t bytes = m_cells.capacity() * sizeof(Cell) + m_data.capacity() * sizeof(std::string) +
-                   m_freeData.capacity() * sizeof(uint32_t);
-    for (const std::string& data : m_data)
-        bytes += data.capacity() > 15 ? data.capacity() + 1 : 0;
+    size_t bytes = m_cells.capacity() * sizeof(Cell) + m_extras.capacity() * sizeof(Extra) +
+                   m_freeExtras.capacity() * sizeof(uint32_t);
+    for (const Extra& extra : m_extras)
+        bytes += extra.data.capacity() > 15 ? extra.data.capacity() + 1 : 0;
     return bytes;
 }
 
@@ -192,11 +224,10 @@ void CharBuffer::Reserve(size_t n)
 void CharBuffer::Replace(size_t from, size_t to, const Char* with, size_t n)
 {
     Frames& frames = Frames::Get();
-    Formats& formats = Formats::Get();
     MoveGap(to);
     uint32_t oldBefore = FieldsBefore(m_gapStart);
     for (size_t i = from; i < to; ++i) {
-        DropData(m_cells[i].data);
+        DropExtra(m_cells[i]);
         ++m_touched;
     }
     m_gapStart = from;
@@ -204,7 +235,7 @@ void CharBuffer::Replace(size_t from, size_t to, const Char* with, size_t n)
     uint32_t fields = FieldsBefore(from);
     for (size_t i = 0; i < n; ++i) {
         fields = frames.Step(fields, with[i].kind);
-        m_cells[m_gapStart++] = {fields, KeepData(with[i].data), formats.Id(with[i].fmt), with[i].ch, with[i].kind};
+        m_cells[m_gapStart++] = MakeCell(fields, with[i]);
         ++m_touched;
     }
     // The characters after the edit keep their nesting unless the edit changed what is open
@@ -212,7 +243,7 @@ void CharBuffer::Replace(size_t from, size_t to, const Char* with, size_t n)
     for (size_t k = m_gapEnd; k < m_cells.size() && fields != oldBefore; ++k) {
         Cell& cell = m_cells[k];
         oldBefore = cell.fields;
-        fields = frames.Step(fields, cell.kind);
+        fields = frames.Step(fields, CharKind(cell.kind & kKindBits));
         cell.fields = fields;
         ++m_touched;
     }
@@ -225,7 +256,7 @@ bool CharBuffer::Visible(size_t i, bool codesShown) const
     // its code, in the nesting around the field; separators never show.
     const Frames& frames = Frames::Get();
     const Cell& cell = CellAt(i);
-    switch (cell.kind) {
+    switch (cell.kind & kKindBits) {
     case kFieldBegin: return codesShown && frames[FieldsBefore(i)].results == 0;
     case kFieldSep: return false;
     case kFieldEnd: return codesShown && frames[cell.fields].results == 0;
