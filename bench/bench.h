@@ -73,11 +73,31 @@ extern bool g_show;
 
 double Now();  // seconds
 
+// The process's memory (its working set), sampled every few milliseconds from a thread of its
+// own: what it holds now, and the most it held since the peak was last reset.
+void StartMemorySampler();
+void StopMemorySampler();
+size_t MemoryNow();
+void ResetMemoryPeak();
+size_t MemoryPeak();
+
 struct Result {
     std::string host, command;
     int n = 0;
     double seconds = 0;
     long trips = 0;
+    // The manager's share of the time: the trips at the median round trip measured just
+    // before and just after the command.
+    double managerSeconds = 0;
+    double tripBefore = 0, tripAfter = 0;  // the median round trips measured around it
+    // The process's memory before the document of this size was made, and its peak during
+    // the command.
+    size_t memoryBefore = 0, memoryPeak = 0;
+    // The host's side: the calls the add-in made to it, and the work its document did for them
+    // (characters or elements read, written or moved).
+    uint64_t hostCalls = 0, hostWork = 0;
+    // What the host's document holds after the command, where the host can say (0: it cannot).
+    size_t documentBytes = 0;
     std::vector<std::string> problems;  // empty: the result is right
 };
 
@@ -87,19 +107,24 @@ void RunWord(const std::vector<Work>& works, const std::vector<int>& sizes, Mana
 void RunWordPerfect(const std::vector<Work>& works, const std::vector<int>& sizes, Manager& manager,
                     std::vector<Result>& results);
 
-// Times one command and counts its manager calls; a problem for each unexpected box, for an
-// end message more or less than `endMessages`, and for each of the host's `violations`
-// (which are then cleared).
+// Times one command, counts its manager calls and takes the process's peak memory; a problem
+// for each unexpected box, for an end message more or less than `endMessages`, and for each of
+// the host's `violations` (which are then cleared).
 template <class F>
 void Measure(Result& r, Manager& manager, int endMessages, std::vector<std::string>& violations, F&& run)
 {
     TakeUnexpected();
     TakeEndMessages();
+    r.tripBefore = manager.RoundTrip(9);
     manager.ResetCalls();
+    ResetMemoryPeak();
     const double start = Now();
     run();
     r.seconds = Now() - start;
+    r.memoryPeak = MemoryPeak();
     r.trips = manager.CallsSinceReset();
+    r.tripAfter = manager.RoundTrip(9);
+    r.managerSeconds = double(r.trips) * (r.tripBefore + r.tripAfter) / 2;
     for (const std::string& p : TakeUnexpected())
         r.problems.push_back(p);
     if (TakeEndMessages() != endMessages)

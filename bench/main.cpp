@@ -1,8 +1,8 @@
 // lq5bench [--sizes 100,1000] [--runs 3] [--host word|wordperfect|both] [--show]
 // Runs the whole-document commands on drafts of each size in the simulated hosts with the
 // built add-ins and the citation manager's local server, checks every result, and prints the
-// times, their ratio, the cost per citation and the manager round trips per citation, with the
-// aims. Exits with 1 when a result is wrong (or the set-up fails), 0 otherwise: the aims are
+// times, their ratio, the cost per citation, the manager round trips per citation and the
+// manager's share of the time, the process's peak memory per citation, with the aims. Exits with 1 when a result is wrong (or the set-up fails), 0 otherwise: the aims are
 // reported, not enforced.
 #include "bench.h"
 
@@ -10,10 +10,12 @@
 #include "citemgrdispatch.h"
 
 #include <objbase.h>
+#include <psapi.h>
 #include <oleauto.h>
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +40,33 @@ double Now()
 
 namespace {
 
+std::atomic<size_t> g_memoryPeak{0};
+std::atomic<bool> g_sampling{false};
+HANDLE g_sampler = nullptr;
+
+size_t WorkingSet()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters) ? counters.WorkingSetSize : 0;
+}
+
+void RaisePeak(size_t now)
+{
+    size_t peak = g_memoryPeak;
+    while (now > peak && !g_memoryPeak.compare_exchange_weak(peak, now)) {
+    }
+}
+
+DWORD WINAPI SampleMemory(void*)
+{
+    while (g_sampling) {
+        RaisePeak(WorkingSet());
+        Sleep(5);
+    }
+    return 0;
+}
+
 HRESULT Call(IDispatch* object, DISPID member, VARIANT* result)
 {
     DISPPARAMS none = {nullptr, nullptr, 0, 0};
@@ -47,6 +76,32 @@ HRESULT Call(IDispatch* object, DISPID member, VARIANT* result)
 constexpr DISPID kSimReset = 1002, kSimCallLog = 1004;
 
 }  // namespace
+
+void StartMemorySampler()
+{
+    g_sampling = true;
+    g_sampler = CreateThread(nullptr, 0, SampleMemory, nullptr, 0, nullptr);
+}
+
+void StopMemorySampler()
+{
+    g_sampling = false;
+    if (g_sampler) {
+        WaitForSingleObject(g_sampler, INFINITE);
+        CloseHandle(g_sampler);
+        g_sampler = nullptr;
+    }
+}
+
+size_t MemoryNow() { return WorkingSet(); }
+
+void ResetMemoryPeak() { g_memoryPeak = WorkingSet(); }
+
+size_t MemoryPeak()
+{
+    RaisePeak(WorkingSet());
+    return g_memoryPeak;
+}
 
 bool Manager::Connect()
 {
@@ -105,7 +160,8 @@ double Manager::RoundTrip(int rounds)
 
 void Done(std::vector<Result>& results, const Result& r)
 {
-    printf("  %-11s %-24s %5d citations %9.3f s%s\n", r.host.c_str(), r.command.c_str(), r.n, r.seconds,
+    printf("  %-11s %-24s %5d citations %9.3f s  (round trip %.3f ms before, %.3f ms after)%s\n", r.host.c_str(),
+           r.command.c_str(), r.n, r.seconds, 1000 * r.tripBefore, 1000 * r.tripAfter,
            r.problems.empty() ? "" : "  WRONG");
     results.push_back(r);
 }
@@ -208,15 +264,21 @@ std::optional<Result> Find(const std::vector<Result>& results, const std::string
 
 void Aim(bool pass, const std::string& text) { printf("  %s  %s\n", pass ? "PASS" : "FAIL", text.c_str()); }
 
+double Own(const Result& r) { return r.seconds - r.managerSeconds; }
+
 void Report(const std::vector<Result>& results, const std::vector<int>& sizes, double roundTrip, int runs)
 {
     const int small = sizes.front(), large = sizes.back();
+    const bool ratios = sizes.size() > 1;
     printf("\n%-12s %-24s", "host", "command");
     for (int n : sizes)
         printf(" %10s", ("t(" + std::to_string(n) + ")").c_str());
-    if (sizes.size() > 1)
-        printf(" %7s", "ratio");
-    printf(" %11s %10s\n", "ms/citation", "trips/cit");
+    if (ratios)
+        printf(" %7s %9s", "ratio", "own ratio");
+    printf(" %11s %10s %11s %10s %10s", "ms/citation", "trips/cit", "manager ms", "calls/cit", "work/cit");
+    if (ratios)
+        printf(" %10s", "work ratio");
+    printf("\n");
     std::vector<std::pair<std::string, std::string>> rows;
     for (const Result& r : results)
         if (std::find(rows.begin(), rows.end(), std::make_pair(r.host, r.command)) == rows.end())
@@ -232,30 +294,66 @@ void Report(const std::vector<Result>& results, const std::vector<int>& sizes, d
         }
         const std::optional<Result> a = Find(results, host, command, small);
         const std::optional<Result> b = Find(results, host, command, large);
-        if (sizes.size() > 1)
-        {
+        if (ratios) {
             if (a && b && a->seconds > 0)
                 printf(" %7.2f", b->seconds / a->seconds);
             else
                 printf(" %7s", "");
+            if (a && b && Own(*a) > 0)
+                printf(" %9.2f", Own(*b) / Own(*a));
+            else
+                printf(" %9s", "");
         }
-        if (b)
-            printf(" %11.3f %10.2f", 1000 * b->seconds / b->n, double(b->trips) / b->n);
+        if (b) {
+            printf(" %11.3f %10.2f %11.3f %10.1f %10.1f", 1000 * b->seconds / b->n, double(b->trips) / b->n,
+                   1000 * b->managerSeconds / b->n, double(b->hostCalls) / b->n, double(b->hostWork) / b->n);
+            if (ratios && a && a->hostWork > 0)
+                printf(" %10.2f", double(b->hostWork) / double(a->hostWork));
+        }
         printf("\n");
     }
-    printf("(times: the median of %d runs; ms/citation and trips/citation at %d citations; a trip is one call\n"
-           " of a manager member)\n", runs, large);
-    if (sizes.size() < 2 || small != 100 || large != 1000)
+    printf("(times: the median of %d runs; per citation at %d citations: ms, manager trips (calls of a manager\n"
+           " member), the manager's ms (the trips at the round trip measured around the command), the add-in's\n"
+           " calls to its host and the work the host's document did for them (characters or elements read,\n"
+           " written or moved); own ratio: the ratio of the times less the manager's; work ratio: of the work)\n",
+           runs, large);
+
+    printf("\n%-12s %10s %10s %10s %12s %14s\n", "memory", "citations", "before MB", "peak MB", "KB/citation",
+           "document KB/c");
+    std::vector<std::pair<std::string, int>> sized;
+    for (const Result& r : results)
+        if (r.n > 0 && std::find(sized.begin(), sized.end(), std::make_pair(r.host, r.n)) == sized.end())
+            sized.push_back({r.host, r.n});
+    for (const auto& [host, n] : sized) {
+        // The most any run of that size added to what the process held before its document.
+        size_t before = 0, peak = 0, document = 0;
+        for (const Result& r : results) {
+            if (r.host != host || r.n != n)
+                continue;
+            document = std::max(document, r.documentBytes);
+            if (r.memoryPeak >= r.memoryBefore && r.memoryPeak - r.memoryBefore >= peak - before)
+                before = r.memoryBefore, peak = r.memoryPeak;
+        }
+        printf("%-12s %10d %10.1f %10.1f %12.2f", host.c_str(), n, before / 1048576.0, peak / 1048576.0,
+               (peak - before) / 1024.0 / n);
+        if (document > 0)
+            printf(" %14.2f", document / 1024.0 / n);
+        printf("\n");
+    }
+    printf("(the process's working set: its peak during the commands of a size, and what it held before that\n"
+           " size's document was made; KB/citation is the difference per citation; document KB/c what the\n"
+           " host's document itself holds after a command, at most, where the host says it)\n");
+    if (!ratios)
         return;
 
     printf("\naims:\n");
     for (const auto& [host, command] : rows) {
         const std::optional<Result> a = Find(results, host, command, small);
         const std::optional<Result> b = Find(results, host, command, large);
-        if (!a || !b || a->seconds <= 0)
+        if (!a || !b || a->seconds <= 0 || large != 10 * small)
             continue;
         char text[160];
-        snprintf(text, sizeof text, "%s %s: t(1000)/t(100) = %.2f <= 12", host.c_str(), command.c_str(),
+        snprintf(text, sizeof text, "%s %s: t(%d)/t(%d) = %.2f <= 12", host.c_str(), command.c_str(), large, small,
                  b->seconds / a->seconds);
         Aim(b->seconds / a->seconds <= 12, text);
     }
@@ -330,18 +428,20 @@ int main(int argc, char** argv)
     printf("Whole-document commands on drafts of temporary citations (%zu sample works), out-of-process manager\n",
            works.size());
     printf("manager round trip: %.3f ms (median of 31 FormatCitation calls)\n", 1000 * roundTrip);
-    printf("aim: every command t(1000)/t(100) <= 12; Word Generate Bibliography on 1000 < 5 s, "
+    printf("aim: every command t(10 n)/t(n) <= 12; Word Generate Bibliography on 1000 < 5 s, "
            "at most 3 x its two round trips per citation\n");
 
     std::vector<Result> results;
     ForgetSettings();
     bench::StartHand();
+    bench::StartMemorySampler();
     for (int run = 0; run < runs; ++run) {
         if (word)
             bench::RunWord(works, sizes, manager, results);
         if (wordperfect)
             bench::RunWordPerfect(works, sizes, manager, results);
     }
+    bench::StopMemorySampler();
     bench::StopHand();
     manager.Disconnect();
     ForgetSettings();

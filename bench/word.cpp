@@ -53,6 +53,7 @@ public:
 
     void Size(const std::vector<Work>& works, int n)
     {
+        m_memoryBefore = MemoryNow();
         const Draft draft = MakeDraft(works, n, "[", "]", true);
         std::vector<std::string> unformatted, texts, shownMain, titles;
         std::set<const Work*> cited;
@@ -140,6 +141,7 @@ private:
     void Run(const char* command, int n, const char* exportName, int endMessages, Check&& check)
     {
         Result r{"Word", command, n};
+        r.memoryBefore = m_memoryBefore;
         if (!GetProcAddress(m_addin.Module(), exportName)) {
             r.problems.push_back(std::string("no export ") + exportName);
         } else {
@@ -148,7 +150,13 @@ private:
             doc().footnotePane = doc().endnotePane = false;
             doc().Select(0, 0);
             host().log.clear();
+            const size_t dropped = host().logDropped;
+            const uint64_t work = doc().CharactersTouched();
             Measure(r, m_manager, endMessages, host().violations, [&] { m_addin.Run(exportName); });
+            r.hostCalls = host().logDropped - dropped + host().log.size();
+            r.hostWork = doc().CharactersTouched() - work;
+            for (const simword::Story& story : doc().stories)
+                r.documentBytes += story.chars.BytesHeld();
             check(r);
             if (g_show)
                 printf("---- Word, %s, %d citations\n%s---- footnotes\n%s\n", command, n,
@@ -160,6 +168,7 @@ private:
     simword::AddinLibrary& m_addin;
     Manager& m_manager;
     std::vector<Result>& m_results;
+    size_t m_memoryBefore = 0;
 };
 
 }  // namespace

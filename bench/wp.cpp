@@ -63,6 +63,7 @@ public:
 
     void Size(const std::vector<Work>& works, int n)
     {
+        m_memoryBefore = MemoryNow();
         const Draft draft = MakeDraft(works, n, "{", "}", false);
         std::vector<std::string> unformatted, delimited, titles;
         std::set<const Work*> cited;
@@ -108,6 +109,7 @@ private:
     void Run(const char* command, int n, const char* name, int endMessages, Check&& check)
     {
         Result r{"WordPerfect", command, n};
+        r.memoryBefore = m_memoryBefore;
         const uint16_t id = host().CommandId(name);
         if (!id) {
             r.problems.push_back(std::string(name) + " is not registered");
@@ -116,7 +118,11 @@ private:
             host().doc.pos = 0;
             host().doc.anchor = -1;
             host().log.clear();
+            const size_t dropped = host().logDropped;
+            const size_t work = host().doc.work;
             Measure(r, m_manager, endMessages, host().violations, [&] { host().Notify(id); });
+            r.hostCalls = host().logDropped - dropped + host().log.size();
+            r.hostWork = host().doc.work - work;
             if (host().OutstandingReplies())
                 r.problems.push_back(std::to_string(host().OutstandingReplies()) + " replies not handed back");
             check(r);
@@ -129,6 +135,7 @@ private:
     const simwp::Handler& m_handler;
     Manager& m_manager;
     std::vector<Result>& m_results;
+    size_t m_memoryBefore = 0;
 };
 
 }  // namespace

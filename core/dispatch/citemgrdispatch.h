@@ -55,6 +55,9 @@ public:
 // The formatting object: all citations of a document, the reference list, output styles.
 class CFormatDispatch : public COleDispatchDriver {
 public:
+    // A formatted citation is fetched by a 16-bit index: the most citations one Format gives.
+    static constexpr int kMaxCitations = 32768;
+
     BOOL Initialize();
     void AddCitation(CRecordKey& record, const char* temporaryText, BOOL adjacent);
     void SetBibliographySetup(CBibliographySetup& setup, short reserved = 0);
@@ -80,6 +83,8 @@ CCitation MakeCitation(CSearchDispatch& search, const CRecordKey& key, const cha
 #define IDS_NO_MARKED_RECORDS 76
 #define IDS_CONFIRM_MARKED 77
 #define IDS_INSERTING_MARKED 78
+// Generate Bibliography, the same in both add-ins: more than CFormatDispatch::kMaxCitations.
+#define IDS_TOO_MANY_CITATIONS 79
 // More marked records than this are inserted only after the user agreed.
 inline constexpr int kMarkedWithoutAsking = 10;
 

@@ -31,7 +31,7 @@ std::vector<FieldSpan> Document::Fields(int story) const
     std::vector<FieldSpan> out;
     std::vector<size_t> open;
     for (long i = 0; i < long(chars.size()); ++i) {
-        switch (chars[i].kind) {
+        switch (chars.Kind(i)) {
         case kFieldBegin:
             open.push_back(out.size());
             out.push_back({i, -1, -1});
@@ -71,7 +71,7 @@ std::string Document::VisibleText(int story, long from, long to) const
     std::string out;
     for (long i = std::max(0L, from); i < std::min(to, long(chars.size())); ++i)
         if (chars.Visible(size_t(i), fieldCodesShown))
-            out += chars[size_t(i)].ch;
+            out += chars.Ch(size_t(i));
     return out;
 }
 
@@ -80,7 +80,7 @@ long Document::FieldEnd(int story, long begin) const
     const auto& chars = stories[story].chars;
     int depth = 0;
     for (long i = begin; i < long(chars.size()); ++i) {
-        const CharKind kind = chars[size_t(i)].kind;
+        const CharKind kind = chars.Kind(size_t(i));
         if (kind == kFieldBegin)
             ++depth;
         else if (kind == kFieldEnd && --depth == 0)
@@ -99,7 +99,7 @@ std::vector<long> Document::OpenFieldMarks(int story, long pos, int count, bool 
     std::vector<long> out;
     for (long i = begins ? pos - 1 : pos, nested = 0;
          i >= 0 && i < long(chars.size()) && int(out.size()) < count; i += step) {
-        const CharKind kind = chars[size_t(i)].kind;
+        const CharKind kind = chars.Kind(size_t(i));
         if (kind == nests)
             ++nested;
         else if (kind == closes && nested > 0)
@@ -115,7 +115,7 @@ long Document::FieldSeparator(int story, long begin, long end) const
     const auto& chars = stories[story].chars;
     int depth = 0;
     for (long i = begin; i <= end && i < long(chars.size()); ++i) {
-        switch (chars[size_t(i)].kind) {
+        switch (chars.Kind(size_t(i))) {
         case kFieldBegin: ++depth; break;
         case kFieldEnd: --depth; break;
         case kFieldSep:
@@ -219,7 +219,7 @@ void Document::DeleteSelection()
     // ends, on to the end of each field it begins.
     int endsOfEarlier = 0, unended = 0;
     for (long i = start; i < end; ++i) {
-        const CharKind kind = chars[size_t(i)].kind;
+        const CharKind kind = chars.Kind(size_t(i));
         if (kind == kFieldBegin)
             ++unended;
         else if (kind == kFieldEnd && unended > 0)
@@ -242,7 +242,7 @@ void Document::DeleteSelection()
     }
     Replace(current, start, end, {});
     s.anchor = s.active = start;
-    insertFormat = start > 0 ? s.chars[size_t(start - 1)].fmt : insertFormat;
+    insertFormat = start > 0 ? s.chars.FormatOf(size_t(start - 1)) : insertFormat;
 }
 
 void Document::Select(long start, long end)
@@ -252,9 +252,9 @@ void Document::Select(long start, long end)
     s.active = std::clamp(end, 0L, s.Length());
     const long at = s.SelStart();
     if (at > 0 && at <= s.Length())
-        insertFormat = s.chars[at - 1].fmt;
+        insertFormat = s.chars.FormatOf(at - 1);
     else if (s.Length() > 0)
-        insertFormat = s.chars[0].fmt;
+        insertFormat = s.chars.FormatOf(0);
 }
 
 void Document::MoveBy(int count, bool right, bool extend)
@@ -291,7 +291,7 @@ void Document::MoveBy(int count, bool right, bool extend)
     } else {
         s.anchor = s.active = pos;
         if (pos > 0)
-            insertFormat = s.chars[pos - 1].fmt;
+            insertFormat = s.chars.FormatOf(pos - 1);
     }
 }
 
@@ -299,8 +299,11 @@ void Document::ApplyFormat(const std::function<void(Format&)>& change)
 {
     change(insertFormat);
     Story& s = Cur();
-    for (long i = s.SelStart(); i < s.SelEnd(); ++i)
-        change(s.chars.At(size_t(i)).fmt);
+    for (long i = s.SelStart(); i < s.SelEnd(); ++i) {
+        Format f = s.chars.FormatOf(size_t(i));
+        change(f);
+        s.chars.SetFormat(size_t(i), f);
+    }
 }
 
 void Document::UpdateQuoteField(int story, long begin)
@@ -310,44 +313,43 @@ void Document::UpdateQuoteField(int story, long begin)
     const long sep = FieldSeparator(story, begin, end);
     // The code: top-level characters between the begin mark and the separator or end.
     const long codeEnd = sep >= 0 ? sep : end;
-    std::vector<const Char*> code;
+    // Only what the code's text needs is kept: each character's letter and format.
+    std::vector<Char> code;
     int depth = 0;
     for (long i = begin + 1; i < codeEnd; ++i) {
-        const Char& c = chars[size_t(i)];
-        if (c.kind == kFieldBegin)
+        const CharKind kind = chars.Kind(size_t(i));
+        if (kind == kFieldBegin)
             ++depth;
-        else if (c.kind == kFieldEnd)
+        else if (kind == kFieldEnd)
             --depth;
-        else if (depth == 0 && c.kind == kText)
-            code.push_back(&c);
+        else if (depth == 0 && kind == kText)
+            code.push_back({chars.Ch(size_t(i)), kText, chars.FormatOf(size_t(i))});
     }
     size_t p = 0;
-    while (p < code.size() && code[p]->ch == ' ')
+    while (p < code.size() && code[p].ch == ' ')
         ++p;
     std::string word;
-    while (p < code.size() && code[p]->ch != ' ')
-        word += code[p++]->ch;
+    while (p < code.size() && code[p].ch != ' ')
+        word += code[p++].ch;
     if (!IsQuoteWord(word))
         return;
-    while (p < code.size() && code[p]->ch == ' ')
+    while (p < code.size() && code[p].ch == ' ')
         ++p;
     std::vector<Char> result;
-    if (p < code.size() && code[p]->ch == '"') {
-        for (++p; p < code.size() && code[p]->ch != '"'; ++p) {
-            if (code[p]->ch == '\\' && p + 1 < code.size())
+    if (p < code.size() && code[p].ch == '"') {
+        for (++p; p < code.size() && code[p].ch != '"'; ++p) {
+            if (code[p].ch == '\\' && p + 1 < code.size())
                 ++p;
-            Char c = *code[p];
-            c.data.clear();
-            result.push_back(c);
+            result.push_back(code[p]);
         }
     } else {
         for (; p < code.size(); ++p)
-            result.push_back(*code[p]);
+            result.push_back(code[p]);
     }
     // A result that is already the one computed stays as it is.
     bool same = sep >= 0 && end - sep - 1 == long(result.size());
     for (size_t i = 0; same && i < result.size(); ++i) {
-        const Char& present = chars[size_t(sep + 1) + i];
+        const CharRef present = chars[size_t(sep + 1) + i];
         same = present.ch == result[i].ch && present.fmt == result[i].fmt && present.kind == kText;
     }
     if (same)
@@ -356,7 +358,7 @@ void Document::UpdateQuoteField(int story, long begin)
         Char mark;
         mark.kind = kFieldSep;
         mark.ch = kSepChar;
-        mark.fmt = chars[size_t(end)].fmt;
+        mark.fmt = chars.FormatOf(size_t(end));
         result.insert(result.begin(), mark);
         Replace(story, end, end, result);
     } else {
@@ -372,7 +374,7 @@ void Document::UpdateFields()
     // The fields open at the selection's start, then those that begin inside it.
     std::vector<long> begins = OpenFieldMarks(current, start, chars.OpenFields(size_t(start)), true);
     for (long i = start; i < end; ++i)
-        if (chars[size_t(i)].kind == kFieldBegin)
+        if (chars.Kind(size_t(i)) == kFieldBegin)
             begins.push_back(i);
     // From the last: a field's update moves only what follows its begin.
     std::sort(begins.begin(), begins.end(), std::greater<>());
@@ -386,7 +388,7 @@ std::string Document::FieldDataInSelection() const
     const long start = s.SelStart();
     const long stop = std::min(std::max(s.SelEnd(), start + 1), s.Length());
     for (long i = start; i < stop; ++i)
-        if (s.chars[size_t(i)].kind == kFieldBegin)
+        if (s.chars.Kind(size_t(i)) == kFieldBegin)
             return s.chars[size_t(i)].data;
     return std::string();
 }
@@ -410,7 +412,7 @@ public:
         }
         return m_at.size() > k;
     }
-    char At(size_t k) const { return m_chars[size_t(m_at[k])].ch; }
+    char At(size_t k) const { return m_chars.Ch(size_t(m_at[k])); }
     long Position(size_t k) const { return m_at[k]; }
 
 private:
@@ -506,10 +508,10 @@ bool Document::FindFieldCode(const std::string& word, bool backwards, long& from
     auto firstWord = [&](long begin, long bound) {
         std::string out;
         long i = begin + 1;
-        while (i < bound && chars[size_t(i)].kind == kText && chars[size_t(i)].ch == ' ')
+        while (i < bound && chars.Kind(size_t(i)) == kText && chars.Ch(size_t(i)) == ' ')
             ++i;
-        for (; i < bound && chars[size_t(i)].kind == kText && chars[size_t(i)].ch != ' '; ++i)
-            out += chars[size_t(i)].ch;
+        for (; i < bound && chars.Kind(size_t(i)) == kText && chars.Ch(size_t(i)) != ' '; ++i)
+            out += chars.Ch(size_t(i));
         return std::pair(out, i);
     };
     auto matches = [&](long begin) {
@@ -529,12 +531,12 @@ bool Document::FindFieldCode(const std::string& word, bool backwards, long& from
     };
     if (!backwards) {
         for (long i = s.SelStart(); i < length; ++i)
-            if (chars[size_t(i)].kind == kFieldBegin && matches(i))
+            if (chars.Kind(size_t(i)) == kFieldBegin && matches(i))
                 return true;
         return false;
     }
     for (long i = std::min(s.SelEnd(), length) - 1; i >= 0; --i)
-        if (chars[size_t(i)].kind == kFieldBegin && matches(i))
+        if (chars.Kind(size_t(i)) == kFieldBegin && matches(i))
             return true;
     return false;
 }
@@ -571,10 +573,10 @@ std::string Document::Render(int story) const
     for (size_t i = 0; i < chars.size(); ++i) {
         if (!chars.Visible(i, fieldCodesShown))
             continue;
-        switch (chars[i].kind) {
+        switch (chars.Kind(i)) {
         case kFieldBegin: out += '{'; break;
         case kFieldEnd: out += '}'; break;
-        default: out += chars[i].ch == '\r' ? '\n' : chars[i].ch; break;
+        default: out += chars.Ch(i) == '\r' ? '\n' : chars.Ch(i); break;
         }
     }
     return out;

@@ -2,6 +2,8 @@
 // injected faults, and each command and function over the document.
 #include "simword.h"
 
+#include "../calllog.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
@@ -78,6 +80,7 @@ void Host::Reset()
 {
     doc = Document();
     log.clear();
+    logDropped = 0;
     violations.clear();
     m_injections.clear();
     versionText = "8.0";
@@ -172,7 +175,7 @@ short Host::DispatchChecked(short id, short option, short count, Operand* args, 
         problem = CheckCall(call, atoi(versionText.c_str()), runningCommand);
     if (!problem.empty()) {
         call.error = errBadCall;
-        log.push_back(call);
+        Log(call);
         violations.push_back(problem + " in " + call.Describe());
         return errBadCall;
     }
@@ -181,7 +184,7 @@ short Host::DispatchChecked(short id, short option, short count, Operand* args, 
             onCall(call);
         } catch (...) {
             call.error = errInternal;
-            log.push_back(call);
+            Log(call);
             throw;
         }
     }
@@ -191,22 +194,28 @@ short Host::DispatchChecked(short id, short option, short count, Operand* args, 
         if (++inj.seen == inj.nth) {
             inj.done = true;
             call.error = inj.error;
-            log.push_back(call);
+            Log(call);
             return inj.error;
         }
     }
-    const size_t at = log.size();
-    log.push_back(call);
+    const size_t number = Log(call);
+    // The entry may be left by a throw: the call's answer is the failure it then stands for.
+    auto setError = [&](short answer) {
+        if (number >= logDropped && number - logDropped < log.size())
+            log[number - logDropped].error = answer;
+    };
     short error = errInternal;
     try {
         error = Run(id, option, count, args, result);
     } catch (...) {
-        log[at].error = error;
+        setError(error);
         throw;
     }
-    log[at].error = error;
+    setError(error);
     return error;
 }
+
+size_t Host::Log(const LoggedCall& call) { return simlog::Append(log, logLimit, logDropped, call); }
 
 short Host::SetStringResult(Operand* result, const std::string& text)
 {

@@ -71,7 +71,7 @@ public:
         size_t i = 0;
         while (i < chars.size()) {
             marks(long(i));
-            const Char& c = chars[i];
+            const CharRef c = chars[i];
             switch (c.kind) {
             case kFieldBegin:
                 out += "{\\field{\\*\\fldinst ";
@@ -105,9 +105,9 @@ public:
             // A run of text of one format, up to the next mark or bookmark edge.
             size_t j = i;
             std::string text;
-            while (j < chars.size() && chars[j].kind == kText && chars[j].fmt == c.fmt &&
+            while (j < chars.size() && chars.Kind(j) == kText && chars.FormatOf(j) == c.fmt &&
                    (j == i || (!starts.count(long(j)) && !ends.count(long(j))))) {
-                text += chars[j].ch;
+                text += chars.Ch(j);
                 ++j;
             }
             out += "{" + FormatWords(c.fmt, m_fonts);
@@ -253,7 +253,7 @@ private:
             for (size_t i = 0; i + 1 < m_collect.size(); i += 2)
                 bytes += char(value(m_collect[i]) << 4 | value(m_collect[i + 1]));
             if (m_lastBegin[state.story] >= 0)
-                chars.At(size_t(m_lastBegin[state.story])).data = bytes;
+                chars.SetData(size_t(m_lastBegin[state.story]), bytes);
             break;
         }
         case dBkmkStart:
@@ -388,8 +388,8 @@ std::string Document::SaveRtf() const
     auto addFont = [&](const Format& f) { fonts.emplace(f.face, int(fonts.size())); };
     addFont(Format());
     for (const Story& s : stories)
-        for (const Char& c : s.chars)
-            addFont(c.fmt);
+        for (size_t i = 0; i < s.chars.size(); ++i)
+            addFont(s.chars.FormatOf(i));
     Writer writer(*this, fonts);
     std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\n{\\fonttbl";
     for (const auto& [face, number] : fonts) {

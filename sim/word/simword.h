@@ -85,11 +85,23 @@ struct Char {
     std::string data;  // field data, on a field's begin mark
 };
 
-// A story's characters as a gap buffer: the characters before the gap in order, those after
-// it in reverse, so that an edit costs what it changes plus the distance from the previous
-// edit. Each character also carries the fields open after it (interned, so that equal nestings
-// compare equal), which makes its visibility a local question; an edit recomputes that only as
-// far as the nesting it changed reaches. Every character read, written or moved is counted.
+// A character as a story holds it: its format and data are the story's own, valid until the
+// story is next edited. It converts to a Char to keep.
+struct CharRef {
+    char ch;
+    CharKind kind;
+    const Format& fmt;
+    const std::string& data;
+    operator Char() const { return {ch, kind, fmt, data}; }
+};
+
+// A story's characters as one gap buffer: the characters before the gap, the gap, those after
+// it, so that an edit costs what it changes plus the distance from the previous edit. A
+// character is a compact cell: its format an index into a table of the formats in use, its
+// field data (begin marks only) a slot out of line. Each cell also carries the fields open
+// after it (interned, so that equal nestings compare equal), which makes its visibility a local
+// question; an edit recomputes that only as far as the nesting it changed reaches. Every
+// character read, written or moved is counted.
 class CharBuffer {
 public:
     class const_iterator {
@@ -97,12 +109,11 @@ public:
         using iterator_category = std::random_access_iterator_tag;
         using value_type = Char;
         using difference_type = std::ptrdiff_t;
-        using pointer = const Char*;
-        using reference = const Char&;
+        using pointer = void;
+        using reference = CharRef;
         const_iterator() = default;
         const_iterator(const CharBuffer* buffer, size_t at) : m_buffer(buffer), m_at(at) {}
         reference operator*() const { return (*m_buffer)[m_at]; }
-        pointer operator->() const { return &(*m_buffer)[m_at]; }
         reference operator[](difference_type n) const { return (*m_buffer)[size_t(difference_type(m_at) + n)]; }
         const_iterator& operator++() { ++m_at; return *this; }
         const_iterator operator++(int) { auto old = *this; ++m_at; return old; }
@@ -125,17 +136,23 @@ public:
         size_t m_at = 0;
     };
 
-    size_t size() const { return m_front.size() + m_back.size(); }
+    size_t size() const { return m_cells.size() - GapLength(); }
     bool empty() const { return size() == 0; }
-    const Char& operator[](size_t i) const { return CellAt(i).c; }
-    const Char& back() const { return (*this)[size() - 1]; }
+    CharRef operator[](size_t i) const;
+    CharRef back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
-    // A character to change in place: its format or data, never its kind.
-    Char& At(size_t i) { return const_cast<Cell&>(CellAt(i)).c; }
+
+    // One part of character i, each read counted once.
+    char Ch(size_t i) const;
+    CharKind Kind(size_t i) const { return CharKind(CellAt(i).kind & kKindBits); }
+    const Format& FormatOf(size_t i) const;
+    // A character changed in place: its format or its data, never its kind.
+    void SetFormat(size_t i, const Format& fmt);
+    void SetData(size_t i, const std::string& data);
 
     void push_back(const Char& c) { Replace(size(), size(), &c, 1); }
-    void clear() { m_front.clear(); m_back.clear(); }
+    void clear();
     // Replaces [from, to) with n characters.
     void Replace(size_t from, size_t to, const Char* with, size_t n);
 
@@ -146,22 +163,48 @@ public:
 
     // Characters read, written or moved so far: the buffer's work.
     uint64_t Touched() const { return m_touched; }
+    // The bytes the buffer holds: its cells (the gap included) and its field data.
+    size_t BytesHeld() const;
 
 private:
+    // A character in 8 bytes. One with field data (a begin mark's, and rare) keeps its letter,
+    // format and data in a slot out of line, whose number takes the places of its format and
+    // letter.
     struct Cell {
-        Char c;
         uint32_t fields;  // the fields open after this character
+        uint16_t format;  // its index in the table of formats (with data: the slot's low bits)
+        char ch;          // (with data: the slot's high bits)
+        uint8_t kind;     // its CharKind, and kHasData
     };
-    std::vector<Cell> m_front, m_back;
+    static_assert(sizeof(Cell) == 8);
+    static constexpr uint8_t kKindBits = 0x03, kHasData = 0x80;
+    struct Extra {
+        uint16_t format = 0;
+        char ch = 0;
+        std::string data;
+    };
+    std::vector<Cell> m_cells;  // [0, m_gapStart) and [m_gapEnd, size) hold characters
+    size_t m_gapStart = 0, m_gapEnd = 0;
+    std::vector<Extra> m_extras;  // the slots of the characters with data
+    std::vector<uint32_t> m_freeExtras;
     mutable uint64_t m_touched = 0;
 
+    size_t GapLength() const { return m_gapEnd - m_gapStart; }
     const Cell& CellAt(size_t i) const
     {
         ++m_touched;
-        return i < m_front.size() ? m_front[i] : m_back[m_back.size() - 1 - (i - m_front.size())];
+        return m_cells[i < m_gapStart ? i : i + GapLength()];
     }
+    Cell& CellAt(size_t i) { return const_cast<Cell&>(static_cast<const CharBuffer*>(this)->CellAt(i)); }
     uint32_t FieldsBefore(size_t pos) const { return pos == 0 ? 0 : CellAt(pos - 1).fields; }
     void MoveGap(size_t pos);
+    // Room for n more characters at the gap; a gap far larger than the text is given back.
+    void Reserve(size_t n);
+    static uint32_t Slot(const Cell& cell) { return cell.format | uint32_t(uint8_t(cell.ch)) << 16; }
+    const Extra* ExtraOf(const Cell& cell) const { return cell.kind & kHasData ? &m_extras[Slot(cell)] : nullptr; }
+    Cell MakeCell(uint32_t fields, const Char& c);
+    // Gives back a cell's slot, if it has one.
+    void DropExtra(const Cell& cell);
 };
 
 enum StoryId { kMain = 0, kFootnotes = 1, kEndnotes = 2, kHeader = 3, kFooter = 4, kStoryCount };
@@ -281,9 +324,13 @@ public:
     // checked call whatever its id.
     static constexpr int kAnyCall = -1;
     void Inject(int id, int nth, short error);
+    // Every call, in order: the latest `logLimit` at most. A full log lets its older half go
+    // (counted in `logDropped`), so that a long command's calls do not all stay.
     std::vector<LoggedCall> log;
+    size_t logLimit = 20000;
+    size_t logDropped = 0;
     std::vector<std::string> violations;
-    // Calls with these ids are left out of the log (for loops that only read positions).
+    // The logged calls with this id.
     std::vector<LoggedCall> CallsOf(int id) const;
 
     Document doc;
@@ -353,6 +400,8 @@ private:
 
     short DispatchChecked(short id, short option, short count, Operand* args, Operand* result);
     short OptionFields(int id, short option, short count, Operand* args);
+    // Logs a call; answers its number among all calls logged since the log was last cleared.
+    size_t Log(const LoggedCall& call);
     short Run(short id, short option, short count, Operand* args, Operand* result);
     short SetStringResult(Operand* result, const std::string& text);
     short Find(short count, Operand* args, bool execute);

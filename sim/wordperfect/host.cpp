@@ -2,6 +2,8 @@
 // side of the handler interface.
 #include "simwp.h"
 
+#include "../calllog.h"
+
 #include <commdlg.h>
 
 #include <algorithm>
@@ -261,6 +263,7 @@ void Host::Reset()
     CloseStyleEditor(doc);
     doc = Document();
     log.clear();
+    logDropped = 0;
     handlerLog.clear();
     violations.clear();
     refusals.clear();
@@ -471,7 +474,7 @@ LRESULT Host::HandleToken(const void* sendAddress)
     if (!wrong.empty()) {
         violations.push_back(wrong);
         call.result = -99;
-        log.push_back(call);
+        Log(call);
         return call.result;
     }
 
@@ -490,11 +493,11 @@ LRESULT Host::HandleToken(const void* sendAddress)
     if (faulted) {
         call.result = fault.result;
         if (fault.raise) {
-            log.push_back(call);
+            Log(call);
             throw std::bad_alloc();
         }
         if (!fault.run) {
-            log.push_back(call);
+            Log(call);
             return fault.result;
         }
     }
@@ -522,11 +525,13 @@ LRESULT Host::HandleToken(const void* sendAddress)
         m_replies.insert(reply);
         *send->reply = reply;
     }
-    log.push_back(call);
+    Log(call);
     if (afterCall)
         afterCall(call);
     return call.result;
 }
+
+void Host::Log(const LoggedCall& call) { simlog::Append(log, logLimit, logDropped, call); }
 
 long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& ansi)
 {

@@ -310,8 +310,12 @@ public:
     // The add-in's global atom, as WordPerfect sees it in each block.
     ATOM senderAtom = 0;
 
-    // Every product command, in order; the handler calls made by Connect/Notify/Validate.
+    // Every product command, in order: the latest `logLimit` at most. A full log lets its
+    // older half go (counted in `logDropped`), so that a long command's calls do not all stay.
+    // The handler calls made by Connect/Notify/Validate.
     std::vector<LoggedCall> log;
+    size_t logLimit = 20000;
+    size_t logDropped = 0;
     std::vector<std::string> handlerLog;
     std::vector<std::string> violations;
     // The commands refused with an error reply of WordPerfect's own (not injected), described
@@ -358,6 +362,7 @@ private:
     // Moves what the shared code recorded into `violations` (after each call into the handler).
     void TakeSharedViolations();
     long Run(const LoggedCall& call, long& number, std::string& text, bool& ansi);
+    void Log(const LoggedCall& call);
     std::vector<Fault> m_faults;
     std::set<BYTE*> m_replies;
     std::vector<HMODULE> m_loaded;

@@ -192,6 +192,22 @@ TEST_F(Document, CallsNearTheSelectionCostTheSameInALongerDocument)
     EXPECT_LT(double(large.work), 1.2 * double(small.work));
 }
 
+// A long story, worked on at one place and then cut down, holds a few bytes a character: the
+// formats and field data of its characters are not copied into each, and a gap left by what was
+// deleted is given back.
+TEST_F(Document, AStoryHoldsAFewBytesACharacterAfterEditsAndGivesBackWhatWasDeleted)
+{
+    MakeDraft(host.doc, 2000);
+    ASSERT_TRUE(word.Find("Paragraph 1000 says", false));
+    WorkAt(word, 20, host.doc.Cur().SelStart());
+    const simword::CharBuffer& chars = host.doc.stories[simword::kMain].chars;
+    EXPECT_LE(chars.BytesHeld(), 16 * chars.size());
+    word.Select(1000, host.doc.Cur().Length() - 1);
+    word.Delete();
+    EXPECT_LT(chars.size(), 1100u);
+    EXPECT_LE(chars.BytesHeld(), 16 * 1100u);
+}
+
 // ---- when a QUOTE field's result is computed
 
 TEST_F(Document, AQuoteResultIsComputedWhenTheFieldIsInsertedOrUpdatedOnly)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bibsetuppages.h"
+#include "citemgrdispatch.h"
 #include "settings.h"
 #include "wordapi.h"
 #include "worddocvars.h"
@@ -560,6 +561,50 @@ TEST_F(GenerateBibliography, MoreCitationsInTheSecondPassEndTheCommand)
     EXPECT_EQ(Count(m_manager->CallLog(), "Format.GetBibliography"), 0);
     // The citations met before the stop are rewritten.
     EXPECT_NE(Text().find("(Turing 1950)"), std::string::npos) << Text();
+}
+
+// The manager gives each formatted citation back by a 16-bit index: a document of as many
+// citations as that index reaches is generated whole, and one more stops the command with its
+// message before any citation is rewritten.
+TEST_F(GenerateBibliography, CitationsBeyondTheManagersSixteenBitIndexStopTheCommandBeforeItWrites)
+{
+    StoreSetup("Author-Date.lqs");
+    for (const int n : {CFormatDispatch::kMaxCitations, CFormatDispatch::kMaxCitations + 1}) {
+        SCOPED_TRACE(n);
+        const bool tooMany = n > CFormatDispatch::kMaxCitations;
+        doc().SetText(simword::kMain, "<<Computing.lqd#2>>");
+        MakeCitations();
+        const simword::FieldSpan first = doc().Fields(simword::kMain)[0];
+        const auto& chars = doc().stories[simword::kMain].chars;
+        // Each copy after a blank, so that none joins the one before it.
+        std::vector<simword::Char> copy(chars.begin() + first.begin, chars.begin() + first.end + 1);
+        copy.insert(copy.begin(), simword::Char{' '});
+        for (int i = 1; i < n; ++i) {
+            const long end = doc().stories[simword::kMain].Length();
+            doc().Replace(simword::kMain, end, end, copy);
+        }
+        const std::string before = Text();
+        const size_t calls = m_manager->CallLog().size();
+        ExpectSheetOk();
+        if (tooMany)
+            driver.Expect(Box(IDS_TOO_MANY_CITATIONS).Icon(MB_ICONEXCLAMATION).Press(IDOK));
+        Run("LQ5GenerateBibliography");
+        EXPECT_TRUE(driver.AllSeen());
+        EXPECT_EQ(driver.MessageBoxes().size(), tooMany ? 1u : 0u);
+        const std::string log = m_manager->CallLog().substr(calls);
+        EXPECT_EQ(Count(log, "Format.AddCitation"), CFormatDispatch::kMaxCitations);
+        if (tooMany) {
+            EXPECT_EQ(Count(log, "Format.GetFormattedCitation"), 0);
+            EXPECT_TRUE(Text() == before) << "the document changed";
+            EXPECT_TRUE(doc().bookmarks.empty());
+            continue;
+        }
+        EXPECT_EQ(Count(log, "Format.GetFormattedCitation"), n);
+        const std::string text = Text();
+        EXPECT_EQ(Count(text, "(Turing 1950)"), n);
+        EXPECT_EQ(text.find("{Computing #2}"), std::string::npos);
+        EXPECT_NE(ReferenceList().find("Turing"), std::string::npos);
+    }
 }
 
 // Stop in the progress dialog during the second pass: the citations rewritten so far stay, the

@@ -3,6 +3,7 @@
 #include "wp_commands_fixture.h"
 
 #include "bibsetup.h"
+#include "citemgrdispatch.h"
 #include "helpers.h"
 
 #include <afxarch.h>
@@ -14,6 +15,14 @@ using namespace lq5test;
 namespace {
 
 const char kSheet[] = "Bibliography Setup";
+
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
 
 class GenerateBibliography : public WPCommandTest {
 protected:
@@ -134,6 +143,44 @@ TEST_F(GenerateBibliography, CitationsAreRewrittenAndTheListGoesToItsBookmarkInT
     EXPECT_NE(std::find(doc().styles.begin(), doc().styles.end(), "[RefList]"), doc().styles.end());
     EXPECT_EQ(endPos, from);
 
+}
+
+// The manager gives each formatted citation back by a 16-bit index: a document of as many
+// citations as that index reaches is generated whole, and one more stops the command with its
+// message before any citation is rewritten.
+TEST_F(GenerateBibliography, CitationsBeyondTheManagersSixteenBitIndexStopTheCommandBeforeItWrites)
+{
+    StoreSetup("Author-Date.lqs");
+    for (const int n : {CFormatDispatch::kMaxCitations, CFormatDispatch::kMaxCitations + 1}) {
+        SCOPED_TRACE(n);
+        const bool tooMany = n > CFormatDispatch::kMaxCitations;
+        doc().Load("");
+        for (int i = 0; i < n; ++i) {
+            Type(" ");
+            Cite(2, "Turing, 1950 #2");
+        }
+        host.log.clear();
+        Mark();
+        const std::string before = Plain();
+        const size_t calls = manager->CallLog().size();
+        ExpectSheetOk();
+        if (tooMany)
+            driver->Expect(Box(IDS_TOO_MANY_CITATIONS).Icon(MB_ICONEXCLAMATION).Press(IDOK));
+        Run("Lorvane5.GenerateBibliography");
+        EXPECT_TRUE(driver->AllSeen());
+        EXPECT_EQ(driver->MessageBoxes().size(), tooMany ? 1u : 0u);
+        const std::string log = manager->CallLog().substr(calls);
+        EXPECT_EQ(Count(log, "Format.AddCitation"), CFormatDispatch::kMaxCitations);
+        if (tooMany) {
+            EXPECT_EQ(Count(log, "Format.GetFormattedCitation"), 0);
+            EXPECT_TRUE(Plain() == before) << "the document changed";
+            EXPECT_TRUE(doc().bookmarks.empty());
+            continue;
+        }
+        EXPECT_EQ(Count(log, "Format.GetFormattedCitation"), n);
+        EXPECT_EQ(Count(Plain(), "(Turing 1950)"), n);
+        EXPECT_FALSE(doc().bookmarks.empty());
+    }
 }
 
 TEST_F(GenerateBibliography, CancelInTheSheetAndADocumentWithoutCitationsChangeNothing)

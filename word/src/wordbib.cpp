@@ -109,8 +109,11 @@ void CWordBibliographyGenerator::UpdateReferenceList()
     progress->SetStatusText(LoadResString(IDS_WORD_SEARCHING_FOR_CITATIONS));
 
     m_pfnPassCallback = &CWordBibliographyGenerator::AddCitationPass;
-    if (!ScanStories(main, footnotes, endnotes, annotations))
+    if (!ScanStories(main, footnotes, endnotes, annotations)) {
+        if (m_bTooMany)
+            AfxMessageBox(IDS_TOO_MANY_CITATIONS, MB_OK | MB_ICONEXCLAMATION);
         return;
+    }
     if (m_nFound == 0) {
         AfxMessageBox(IDS_WORD_NO_CITATIONS, MB_OK | MB_ICONINFORMATION);
         return;
@@ -248,6 +251,11 @@ BOOL CWordBibliographyGenerator::ScanStoryCitations(long length)
 
 BOOL CWordBibliographyGenerator::AddCitationPass(CCitation& citation)
 {
+    // One more could not be fetched by its index in pass 2: nothing is updated.
+    if (m_nFound == CFormatDispatch::kMaxCitations) {
+        m_bTooMany = TRUE;
+        return FALSE;
+    }
     CCitation copy(citation);
     if (!CheckDatabase(copy))
         return FALSE;

@@ -49,6 +49,7 @@ public:
     CFormatDispatch m_formatter;
     BOOL (CWordBibliographyGenerator::*m_pfnPassCallback)(CCitation&) = nullptr;
     int m_nFound = 0;
+    BOOL m_bTooMany = FALSE;  // pass 1 met more citations than the manager can give back
     int m_nPass2Index = 0;
     long m_nEndOfPrevious = 0;
     CMovedDatabases m_movedDatabases{TRUE};  // the moved ones join the recent databases

@@ -103,8 +103,11 @@ void CWPBibliographyGenerator::GenerateBibliography()
 
         m_strStatusFormat = LoadResString(IDS_WP_SEARCHING_FOR_CITATIONS_N);
         m_pfnPassCallback = &CWPBibliographyGenerator::AddCitationPass;
-        if (!ScanCitations())
+        if (!ScanCitations()) {
+            if (m_bTooMany)
+                AfxMessageBox(IDS_TOO_MANY_CITATIONS, MB_OK | MB_ICONEXCLAMATION);
             return;
+        }
         if (m_nFound == 0) {
             // Citations that did not read are still citations of the document.
             if (m_nUnreadable > 0)
@@ -220,6 +223,11 @@ BOOL CWPBibliographyGenerator::ScanCitations()
 
 BOOL CWPBibliographyGenerator::AddCitationPass(CCitation& citation)
 {
+    // One more could not be fetched by its index in pass 2: nothing is updated.
+    if (m_nFound == CFormatDispatch::kMaxCitations) {
+        m_bTooMany = TRUE;
+        return FALSE;
+    }
     // What is selected when this fails is not known to be the citation: it is passed over in
     // both passes alike.
     if (!theWPDocument.SelectCitationText(citation.m_formattedText.GetText()))

@@ -54,6 +54,7 @@ public:
     CFormatDispatch m_formatter;
     BOOL (CWPBibliographyGenerator::*m_pfnPassCallback)(CCitation&) = nullptr;
     int m_nFound = 0;
+    BOOL m_bTooMany = FALSE;  // pass 1 met more citations than the manager can give back
     int m_nPass2Index = 0;
     int m_nUnreadable = 0;  // citation codes of pass 1 that did not read, left as they are
     // The list's bookmark came from an older document, which laid the list down without the
