@@ -83,6 +83,44 @@ TEST_F(Document, ACitationWithoutVisibleTextIsTheDataCodeAlone)
         EXPECT_NE(call.rfind("215 ", 0), 0u) << "no style applied: " << call;
 }
 
+TEST_F(Document, ARewriteThatFailsLeavesWhatItReplacedAsItWas)
+{
+    struct Case {
+        const char* name;
+        bool overCitation;  // the selection is a whole citation, not plain text
+        uint16_t token;     // the product command that fails
+    };
+    const Case cases[] = {
+        {"a citation, its style refused", true, 215},
+        {"a citation, its text refused", true, 2},
+        {"a citation, its data code refused", true, 1062},
+        {"plain text, its style refused", false, 215},
+        {"plain text, its text refused", false, 2},
+        {"plain text, its data code refused", false, 1062},
+    };
+    CCitation replacement = SmithCitation();
+    replacement.m_formattedText = CStyledText("(Jones, 2001)");
+    replacement.m_record.m_recordId = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc().Load("see (Smith 1990) here");
+        Select(4, 16);
+        if (c.overCitation) {
+            theWPDocument.WriteCitation(SmithCitation());
+            ASSERT_TRUE(theWPDocument.SelectCitationText());
+        }
+        const std::string before = doc().Render(doc().items);
+        host.Inject(c.token, 1, -95);
+        try {
+            theWPDocument.ReplaceSelectionWithCitation(replacement);
+            ADD_FAILURE() << "no exception";
+        } catch (WPAPIException* e) {
+            e->Delete();
+        }
+        EXPECT_EQ(doc().Render(doc().items), before);
+    }
+}
+
 TEST_F(Document, StyledTextIsTypedRunByRunAndTheFormatPutBack)
 {
     struct Case {
@@ -252,6 +290,26 @@ TEST_F(Document, AUsersEditingCommandOnASelectionIsAdjustedFirst)
     EXPECT_EQ(host.Notify(23), 0u) << "WordPerfect still carries out the deletion";
     EXPECT_EQ(doc().SelStart(), 2u);
     EXPECT_EQ(doc().SelEnd(), 3u);
+
+    // Every editing command WordPerfect sends on a selection (Cut, Copy, Paste, Delete, the
+    // attribute toggles, ...), and the tokens just past each run of them, which are left alone.
+    std::vector<std::pair<uint16_t, bool>> tokens;
+    for (uint16_t token : {11, 12, 19, 23, 24, 29, 30, 189, 190, 191, 192, 654, 33026})
+        tokens.push_back({token, true});
+    for (uint16_t token = 33311; token <= 33323; ++token)
+        tokens.push_back({token, true});
+    for (uint16_t token = 33330; token <= 33332; ++token)
+        tokens.push_back({token, true});
+    for (uint16_t token : {10, 13, 18, 20, 22, 25, 28, 31, 188, 193, 653, 655, 33025, 33027, 33310, 33324, 33329,
+                           33333})
+        tokens.push_back({token, false});
+    for (const auto& [token, adjusted] : tokens) {
+        SCOPED_TRACE(token);
+        Select(1, 3);
+        EXPECT_EQ(host.Notify(token), 0u);
+        EXPECT_EQ(doc().SelStart(), adjusted ? 2u : 1u);
+        EXPECT_EQ(doc().SelEnd(), 3u);
+    }
 }
 
 // A temporary rich-text file holding `rtf`.

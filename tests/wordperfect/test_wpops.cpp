@@ -301,6 +301,57 @@ TEST_F(Walks, ScanForRecordIdsSplitsAtCommasAndTakesTheTermsCorrectedInTheDialog
     EXPECT_EQ(GetReg("Quillset", "Right Delimiter"), ">");
 }
 
+TEST_F(Walks, ScanTakesTheTextBetweenDelimitersOfUnequalLengths)
+{
+    UseDefaultCitationFormat(driver, 1);
+    struct Case {
+        const char* left;
+        const char* right;
+    };
+    // The second text begins right where the first one's citation ends.
+    const Case cases[] = {{"<", ">>"}, {"<<", ">"}, {"[[[", "]]"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.left) + " " + c.right);
+        doc().Load("");
+        Append(std::string("See ") + c.left + "#2" + c.right + c.left + "#3" + c.right + ".");
+        doc().pos = 0;
+        driver.Expect(Dialog(kScanDlg).Then([&](DialogHandle d) {
+            d.SetText(IDC_LEFT_DELIMITER, c.left);
+            d.SetText(IDC_RIGHT_DELIMITER, c.right);
+            ScanDialog(0)(d);
+        }));
+        driver.Expect(Box(kFinishedDocument).Press(IDOK));
+        Run("Lorvane5.ScanDocument");
+        EXPECT_TRUE(driver.AllSeen());
+        driver.ClearShown();
+        EXPECT_EQ(Plain(), "See {#2}{#3}.");
+        ASSERT_EQ(Citations().size(), 2u);
+        EXPECT_EQ(Citations()[1].m_record.m_recordId, 3);
+    }
+}
+
+TEST_F(Walks, ScanSearchesADelimitedTextOfExactlyTheLongestLength)
+{
+    struct Case {
+        size_t length;  // with its delimiters
+        bool searched;
+    };
+    const Case cases[] = {{1024, true}, {1025, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        doc().Load("");
+        Append("{" + std::string(c.length - 2, 'x') + "}");
+        doc().pos = 0;
+        driver.Expect(Dialog(kScanDlg).Then(ScanDialog(0)));
+        if (c.searched)
+            driver.Expect(Dialog(kNoMatchDlg).Press(IDIGNORE));
+        driver.Expect(Box(kFinishedDocument).Press(IDOK));
+        Run("Lorvane5.ScanDocument");
+        EXPECT_TRUE(driver.AllSeen());
+        driver.ClearShown();
+    }
+}
+
 TEST_F(Walks, ScanPassesOverOddDelimitedTextsAndIgnoreStepsIntoANestedOne)
 {
     UseDefaultCitationFormat(driver, 1);
