@@ -310,12 +310,19 @@ TEST_F(Walks, ScanTakesTheTextBetweenDelimitersOfUnequalLengths)
     };
     // The second text begins right where the first one's citation ends.
     const Case cases[] = {{"<", ">>"}, {"<<", ">"}, {"[[[", "]]"}};
+    // The registry's choices until the document keeps its own delimiters (not its scan type).
+    SetRegDword("Quillset", "Scan Type", 1);
+    std::string left = "{", right = "}";
+    bool stored = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.left) + " " + c.right);
         doc().Load("");
         Append(std::string("See ") + c.left + "#2" + c.right + c.left + "#3" + c.right + ".");
         doc().pos = 0;
         driver.Expect(Dialog(kScanDlg).Then([&](DialogHandle d) {
+            EXPECT_EQ(d.GetText(IDC_LEFT_DELIMITER), left);
+            EXPECT_EQ(d.GetText(IDC_RIGHT_DELIMITER), right);
+            EXPECT_EQ(d.IsChecked(IDC_SCAN_RECORD_IDS), !stored);
             d.SetText(IDC_LEFT_DELIMITER, c.left);
             d.SetText(IDC_RIGHT_DELIMITER, c.right);
             ScanDialog(0)(d);
@@ -327,6 +334,13 @@ TEST_F(Walks, ScanTakesTheTextBetweenDelimitersOfUnequalLengths)
         EXPECT_EQ(Plain(), "See {#2}{#3}.");
         ASSERT_EQ(Citations().size(), 2u);
         EXPECT_EQ(Citations()[1].m_record.m_recordId, 3);
+        StoredWPSettings kept;
+        ASSERT_TRUE(ReadStoredSettings(kept));
+        EXPECT_EQ(kept.left, c.left);
+        EXPECT_EQ(kept.right, c.right);
+        left = c.left;
+        right = c.right;
+        stored = true;
     }
 }
 
