@@ -209,6 +209,31 @@ TEST_F(InsertCitation, ADatabaseChosenInTheDialogBecomesTheDocumentsDefault)
     EXPECT_EQ(stored.databasePath, computing);
 }
 
+TEST_F(InsertCitation, ADatabaseChosenForOneTermIsSearchedForTheTermsAfterIt)
+{
+    const std::string computing = Database("Computing.lqd"), sciences = Database("Sciences.lqd");
+    SetRegString("Application Settings\\Recent Databases", "file1", computing.c_str());
+    SetRegString("Application Settings\\Recent Databases", "file2", sciences.c_str());
+    SetRegString("Quillset", "Default Database", computing.c_str());
+    RestartLibrary();
+    doc().Load("Nobody 2099;Darwin");
+    Select(0, 18);
+    DialogDriver driver;
+    driver.Expect(Box(22001).Press(IDOK));
+    driver.Expect(Dialog(kInsertCitationDialog).Then([](DialogHandle d) {
+        d.SetText(1017, "Watson");
+        d.SelectComboText(1032, "Sciences");
+        d.Ok();
+    }));
+    Run("Lorvane5.InsertCitation");
+    EXPECT_TRUE(driver.AllSeen());
+    const std::vector<CCitation> citations = Citations();
+    ASSERT_EQ(citations.size(), 2u);
+    EXPECT_EQ(citations[1].m_record.m_recordId, 3);
+    EXPECT_EQ(citations[1].m_record.m_databasePath, sciences.c_str());
+    EXPECT_EQ(GetReg("Quillset", "Default Database"), sciences);
+}
+
 TEST_F(InsertCitation, TermsSeparatedBySemicolonsAreSearchedInOrder)
 {
     struct Case {
