@@ -145,6 +145,8 @@ TEST_F(Document, StyledTextIsTypedRunByRunAndTheFormatPutBack)
          {"16401", "33314", "2 Q\"ab\"", "16401", "33314"}},
         {"a run longer than the text types what is there", {r.Set(0, 0, "", 9, 0, 0)}, "ab", false,
          {"2 Q\"ab\""}},
+        {"a face to the end is put back", {r.Set(0, 0, "Arial", 2, 0, 0)}, "ab", false,
+         {"191 Q\"Arial\" I* I* I* I* I* I* I*", "2 Q\"ab\"", "191 Q\"Times New Roman\" I* I* I* I* I* I* I*"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
