@@ -484,6 +484,14 @@ TEST_F(Api, ShowToolbarSendsOnlyTheFlagToWordPerfect7)
     Mark();
     theWPAPI.ShowToolbar(TRUE, "Lorvane 5");
     EXPECT_EQ(CallsSinceMark(), std::vector<std::string>{"33512 I1"});
+
+    // From version 8 on the toolbar is named.
+    host.Disconnect();
+    host.Start(8);
+    ASSERT_EQ(host.Connect(LinkedHandler()), 1u);
+    Mark();
+    theWPAPI.ShowToolbar(TRUE, "Lorvane 5");
+    EXPECT_EQ(CallsSinceMark(), std::vector<std::string>{"33512 I1 Q\"Lorvane 5\" I1"});
 }
 
 }  // namespace
