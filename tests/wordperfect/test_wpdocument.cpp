@@ -283,6 +283,25 @@ TEST_F(Document, AnEditLeavesTheOpeningCodeOfACitationOutOfTheSelection)
     EXPECT_EQ(doc().SelStart(), 2u);
     EXPECT_EQ(doc().SelEnd(), 3u);
     EXPECT_EQ(doc().codeWalk, 0);
+
+    // 0 x, 1 [, 2 a, 3 b, 4 <], 5 {code}, 6 [, 7 c, 8 d, 9 <], 10 {code}, 11 y
+    struct Case {
+        const char* name;
+        size_t anchor, pos, wantFrom, wantTo;
+    };
+    const Case cases[] = {
+        {"ending before the next citation's opening code", 6, 2, 1, 7},
+        {"ending between a citation's text and its data code", 1, 5, 2, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc().Load("x[[Citation]>ab<]{EAF6:2}[[Citation]>cd<]{EAF6:2}yz");
+        Select(c.anchor, c.pos);
+        theWPDocument.AdjustSelectionForEdit();
+        EXPECT_EQ(doc().SelStart(), c.wantFrom);
+        EXPECT_EQ(doc().SelEnd(), c.wantTo);
+        EXPECT_EQ(doc().codeWalk, 0);
+    }
 }
 
 TEST_F(Document, AUsersEditingCommandOnASelectionIsAdjustedFirst)

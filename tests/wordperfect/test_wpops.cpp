@@ -520,6 +520,19 @@ TEST_F(Walks, UnformatNamesTheOlderDocumentsDatabaseForACitationWithoutPath)
     EXPECT_EQ(Plain(), "A (Turing 1950)");
 }
 
+TEST_F(Walks, UnformatGivesACitationWithoutTextItsTextWhereItStands)
+{
+    // The citation without text follows a visible one: nothing of that one is taken with it.
+    const CCitation c1 = Citation(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Citation(3, "", "Shannon, 1948 #3");
+    Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}});
+    driver.Expect(Dialog(kUnformatDlg).Press(IDOK));
+    driver.Expect(Box(kFinishedDocument).Press(IDOK));
+    Run("Lorvane5.UnformatCitations");
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "A {Turing, 1950 #2} B {Shannon, 1948 #3}");
+    EXPECT_EQ(Citations().size(), 2u);
+}
+
 TEST_F(Walks, AFailedFormatLeavesAnInvisibleCitationShowingItsTemporaryTextAndEndsTheCommand)
 {
     const CCitation c1 = Citation(2, "", "Turing, 1950 #2"), c2 = Citation(3, "(Shannon 1948)", "Shannon, 1948 #3");
