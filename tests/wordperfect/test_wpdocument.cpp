@@ -333,6 +333,26 @@ TEST_F(Document, AUsersEditingCommandOnASelectionIsAdjustedFirst)
     }
 }
 
+TEST_F(Document, TheDocumentsStartAndEndAreFoundFromInsideAStylesContents)
+{
+    for (bool start : {true, false}) {
+        SCOPED_TRACE(start);
+        doc().Load("body");
+        doc().styles = {"[RefList]"};
+        doc().styleContents["[RefList]"] = {};
+        theWPAPI.EditStyle("[RefList]", 0);
+        theWPAPI.OpenStyleContents(0);
+        ASSERT_TRUE(doc().inStyleContents);
+        if (start)
+            theWPDocument.MoveToDocumentStart();
+        else
+            theWPDocument.MoveToDocumentEnd();
+        EXPECT_FALSE(doc().inStyleContents);
+        EXPECT_EQ(doc().Render(), start ? "|body" : "body|");
+        theWPAPI.EndStyleEdit(FALSE);
+    }
+}
+
 // A temporary rich-text file holding `rtf`.
 std::string RtfFile(const char* rtf)
 {
