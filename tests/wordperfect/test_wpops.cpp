@@ -11,6 +11,7 @@
 #include "scanrevertdlg.h"
 #include "wpres.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,53 @@ TEST_F(Walks, StopInTheBusyDialogEndsTheWalkAfterTheCurrentCitation)
     EXPECT_EQ(Plain(), "A {#2} B (Shannon 1948)");
     EXPECT_TRUE(driver.MessageBoxes().empty());
     EXPECT_TRUE(IsWindowEnabled(host.window));
+}
+
+TEST_F(Walks, TheBusyDialogCountsWhatTheWalkHasDone)
+{
+    UseDefaultCitationFormat(driver, 1);
+    const CCitation c1 = Citation(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Citation(3, "(Shannon 1948)", "Shannon, 1948 #3"),
+                    c3 = Citation(4, "(Codd 1970)", "Codd, 1970 #4");
+    struct Case {
+        const char* command;
+        std::function<void()> open;
+        Expectation setup;
+        UINT itemDialog;  // asked for each item, where the status is read
+        int button;
+        std::vector<std::string> statuses;
+    };
+    const Case cases[] = {
+        {"Lorvane5.ReverttoOriginalText",
+         [&] { Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}, {" C ", nullptr}, {"", &c3}}); },
+         Dialog(kRevertDlg).Then(RevertDialog("{", "}", 1)), kConfirmRevertDlg, IDOK,
+         {"Reverting Citations...", "Reverting Citations: 1", "Reverting Citations: 2"}},
+        {"Lorvane5.ScanDocument", [&] { Append("{Turing 1950} {Nobody} {Shannon} {Nobody else}"); },
+         Dialog(kScanDlg).Then(ScanDialog(0)), kNoMatchDlg, IDIGNORE,
+         {"Scanning Citations: 1", "Scanning Citations: 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        doc().Load("");
+        c.open();
+        doc().pos = 0;
+        DialogHandle busy;
+        std::vector<std::string> statuses;
+        driver.Expect(Expectation(c.setup));
+        driver.Expect(Dialog(IDD_WP_BUSY).Then([&](DialogHandle d) {
+            d.KeepOpen();
+            busy = d;
+        }));
+        for (size_t i = 0; i < c.statuses.size(); ++i)
+            driver.Expect(Dialog(c.itemDialog).Then([&](DialogHandle d) {
+                statuses.push_back(busy.GetText(IDC_WP_BUSY_STATUS));
+                d.Click(c.button);
+            }));
+        driver.Expect(Box(kFinishedDocument).Press(IDOK));
+        Run(c.command);
+        EXPECT_TRUE(driver.AllSeen());
+        driver.ClearShown();
+        EXPECT_EQ(statuses, c.statuses);
+    }
 }
 
 // ---- Scan Document
