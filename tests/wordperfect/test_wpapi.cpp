@@ -588,12 +588,17 @@ TEST_F(Api, AnsiTextBecomesAWordPerfectStringWithItsTerminator)
 
 TEST_F(Api, ShowToolbarSendsOnlyTheFlagToWordPerfect7)
 {
-    host.Disconnect();
-    host.Start(7);
-    ASSERT_EQ(host.Connect(LinkedHandler()), 1u);
-    Mark();
-    theWPAPI.ShowToolbar(TRUE, "Lorvane 5");
-    EXPECT_EQ(CallsSinceMark(), std::vector<std::string>{"33512 I1"});
+    // From version 8 on the toolbar is named.
+    const std::pair<int, const char*> cases[] = {{7, "33512 I1"}, {8, "33512 I1 Q\"Lorvane 5\" I1"}};
+    for (const auto& [version, sent] : cases) {
+        SCOPED_TRACE(version);
+        host.Disconnect();
+        host.Start(version);
+        ASSERT_EQ(host.Connect(LinkedHandler()), 1u);
+        Mark();
+        theWPAPI.ShowToolbar(TRUE, "Lorvane 5");
+        EXPECT_EQ(CallsSinceMark(), std::vector<std::string>{sent});
+    }
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ protected:
         driver.reset();
         WPCommandTest::TearDown();
     }
-    // The registry's set-up, as an earlier run would have left it.
-    void StoreSetup(const char* style)
+    // The set-up's archive, with the list in the order of first citation.
+    std::vector<uint8_t> SetupBytes(const char* style)
     {
         CBibliographySetup setup;
         setup.m_outputStylePath = manager->Style(style).c_str();
@@ -49,7 +49,14 @@ protected:
             setup.Serialize(ar);
             ar.Close();
         }
-        file.SeekToBegin();
+        const BYTE* bytes = file.GetBuffer();
+        return std::vector<uint8_t>(bytes, bytes + file.GetLength());
+    }
+    // The registry's set-up, as an earlier run would have left it.
+    void StoreSetup(const char* style)
+    {
+        std::vector<uint8_t> bytes = SetupBytes(style);
+        CMemFile file(bytes.data(), UINT(bytes.size()));
         SetRegString("Quillset", "Bibliography Setup", EncodeHex(file).c_str());
     }
     // A citation as Insert Citation writes it, visible text "{temporary}".
@@ -242,24 +249,38 @@ TEST_F(GenerateBibliography, ASecondRunReplacesTheListAndAnEmptyListRemovesItWit
 
 TEST_F(GenerateBibliography, AMovedDatabaseIsAskedForOnceAndEveryCitationTakesTheNewPath)
 {
-    doc().Load("");
-    for (long id : {2, 3, 12}) {
-        LibraryWPTest::Cite(CCitation(CStyledText("{x}"), CRecordKey(id, "C:\\gone\\Computing.lqd"),
-                                              CStyledText("x")));
-        Type(" ");
+    struct Case {
+        const char* path;     // the citations'
+        const char* oldName;  // an older document's database, in its settings; null: none stored
+        const char* shown;    // in the question
+    };
+    const Case cases[] = {
+        {"C:\\gone\\Computing.lqd", nullptr, "C:\\gone\\Computing.lqd"},
+        {"", "C:\\old refs\\Computing.dat", "C:\\old refs\\Computing.lqd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        doc().Load("");
+        if (c.oldName)
+            StoreSettings({c.oldName, "{", "}", "", "", SetupBytes("Author-Date.lqs")});
+        for (long id : {2, 3, 12}) {
+            LibraryWPTest::Cite(CCitation(CStyledText("{x}"), CRecordKey(id, c.path), CStyledText("x")));
+            Type(" ");
+        }
+        StoreSetup("Author-Date.lqs");
+        ExpectSheetOk();
+        driver->Expect(Box(22024, {c.shown}).Buttons(MB_OKCANCEL).Press(IDOK));
+        const std::string computing = Database("Computing.lqd");
+        driver->Expect(FileDialog("Open Database").Then([&](DialogHandle d) { d.ChooseFile(computing); }));
+        Run("Lorvane5.GenerateBibliography");
+        EXPECT_TRUE(driver->AllSeen());
+        driver->ClearShown();
+        const std::vector<CCitation> citations = Citations();
+        ASSERT_EQ(citations.size(), 3u);
+        for (const CCitation& citation : citations)
+            EXPECT_EQ(citation.m_record.m_databasePath, computing.c_str());
+        EXPECT_EQ(citations[0].m_formattedText.GetText(), "(Turing 1950)");
     }
-    StoreSetup("Author-Date.lqs");
-    ExpectSheetOk();
-    driver->Expect(Box(22024, {"C:\\gone\\Computing.lqd"}).Buttons(MB_OKCANCEL).Press(IDOK));
-    const std::string computing = Database("Computing.lqd");
-    driver->Expect(FileDialog("Open Database").Then([&](DialogHandle d) { d.ChooseFile(computing); }));
-    Run("Lorvane5.GenerateBibliography");
-    EXPECT_TRUE(driver->AllSeen());
-    const std::vector<CCitation> citations = Citations();
-    ASSERT_EQ(citations.size(), 3u);
-    for (const CCitation& citation : citations)
-        EXPECT_EQ(citation.m_record.m_databasePath, computing.c_str());
-    EXPECT_EQ(citations[0].m_formattedText.GetText(), "(Turing 1950)");
 }
 
 TEST_F(GenerateBibliography, AnEditedCitationIsReportedAndCancelStopsWithItSelected)

@@ -159,6 +159,10 @@ TEST_F(DataCode, OtherCodesBeforeTheCopiedCodeAreSkippedByTheirLengths)
     const LeadRow rows[] = {
         {"fixed-length 0xF3", {0xF3, 0, 0}, true},
         {"fixed-length 0xFD", {0xFD, 1, 2, 3, 4, 5, 6, 7}, true},
+        // The first and the last of the fixed-length codes, and the byte after them.
+        {"fixed-length 0xF0", {0xF0, 1, 2, 3}, true},
+        {"fixed-length 0xFE", {0xFE, 1, 2, 3, 4, 5, 6, 7}, true},
+        {"0xFF begins a variable-length element", {0xFF, 0x00, 0x05, 0x00, 'x'}, true},
         {"variable-length", {0x05, 0x00, 0x06, 0x00, 'x', 'y'}, true},
         {"a size of zero never ends", {0x05, 0x00, 0x00, 0x00}, false},
         {"a size past the end", {0x05, 0x00, 0xFF, 0x7F}, false},

@@ -83,6 +83,44 @@ TEST_F(Document, ACitationWithoutVisibleTextIsTheDataCodeAlone)
         EXPECT_NE(call.rfind("215 ", 0), 0u) << "no style applied: " << call;
 }
 
+TEST_F(Document, ARewriteThatFailsLeavesWhatItReplacedAsItWas)
+{
+    struct Case {
+        const char* name;
+        bool overCitation;  // the selection is a whole citation, not plain text
+        uint16_t token;     // the product command that fails
+    };
+    const Case cases[] = {
+        {"a citation, its style refused", true, 215},
+        {"a citation, its text refused", true, 2},
+        {"a citation, its data code refused", true, 1062},
+        {"plain text, its style refused", false, 215},
+        {"plain text, its text refused", false, 2},
+        {"plain text, its data code refused", false, 1062},
+    };
+    CCitation replacement = SmithCitation();
+    replacement.m_formattedText = CStyledText("(Jones, 2001)");
+    replacement.m_record.m_recordId = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc().Load("see (Smith 1990) here");
+        Select(4, 16);
+        if (c.overCitation) {
+            theWPDocument.WriteCitation(SmithCitation());
+            ASSERT_TRUE(theWPDocument.SelectCitationText());
+        }
+        const std::string before = doc().Render(doc().items);
+        host.Inject(c.token, 1, -95);
+        try {
+            theWPDocument.ReplaceSelectionWithCitation(replacement);
+            ADD_FAILURE() << "no exception";
+        } catch (WPAPIException* e) {
+            e->Delete();
+        }
+        EXPECT_EQ(doc().Render(doc().items), before);
+    }
+}
+
 TEST_F(Document, StyledTextIsTypedRunByRunAndTheFormatPutBack)
 {
     struct Case {
@@ -107,6 +145,8 @@ TEST_F(Document, StyledTextIsTypedRunByRunAndTheFormatPutBack)
          {"16401", "33314", "2 Q\"ab\"", "16401", "33314"}},
         {"a run longer than the text types what is there", {r.Set(0, 0, "", 9, 0, 0)}, "ab", false,
          {"2 Q\"ab\""}},
+        {"a face to the end is put back", {r.Set(0, 0, "Arial", 2, 0, 0)}, "ab", false,
+         {"191 Q\"Arial\" I* I* I* I* I* I* I*", "2 Q\"ab\"", "191 Q\"Times New Roman\" I* I* I* I* I* I* I*"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,6 +314,25 @@ TEST_F(Document, AnEditLeavesTheOpeningCodeOfACitationOutOfTheSelection)
     EXPECT_EQ(doc().SelStart(), 2u);
     EXPECT_EQ(doc().SelEnd(), 3u);
     EXPECT_EQ(doc().codeWalk, 0);
+
+    // 0 x, 1 [, 2 a, 3 b, 4 <], 5 {code}, 6 [, 7 c, 8 d, 9 <], 10 {code}, 11 y
+    struct Case {
+        const char* name;
+        size_t anchor, pos, wantFrom, wantTo;
+    };
+    const Case cases[] = {
+        {"ending before the next citation's opening code", 6, 2, 1, 7},
+        {"ending between a citation's text and its data code", 1, 5, 2, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc().Load("x[[Citation]>ab<]{EAF6:2}[[Citation]>cd<]{EAF6:2}yz");
+        Select(c.anchor, c.pos);
+        theWPDocument.AdjustSelectionForEdit();
+        EXPECT_EQ(doc().SelStart(), c.wantFrom);
+        EXPECT_EQ(doc().SelEnd(), c.wantTo);
+        EXPECT_EQ(doc().codeWalk, 0);
+    }
 }
 
 TEST_F(Document, AUsersEditingCommandOnASelectionIsAdjustedFirst)
@@ -283,6 +342,46 @@ TEST_F(Document, AUsersEditingCommandOnASelectionIsAdjustedFirst)
     EXPECT_EQ(host.Notify(23), 0u) << "WordPerfect still carries out the deletion";
     EXPECT_EQ(doc().SelStart(), 2u);
     EXPECT_EQ(doc().SelEnd(), 3u);
+
+    // Every editing command WordPerfect sends on a selection (Cut, Copy, Paste, Delete, the
+    // attribute toggles, ...), and the tokens just past each run of them, which are left alone.
+    std::vector<std::pair<uint16_t, bool>> tokens;
+    for (uint16_t token : {11, 12, 19, 23, 24, 29, 30, 189, 190, 191, 192, 654, 33026})
+        tokens.push_back({token, true});
+    for (uint16_t token = 33311; token <= 33323; ++token)
+        tokens.push_back({token, true});
+    for (uint16_t token = 33330; token <= 33332; ++token)
+        tokens.push_back({token, true});
+    for (uint16_t token : {10, 13, 18, 20, 22, 25, 28, 31, 188, 193, 653, 655, 33025, 33027, 33310, 33324, 33329,
+                           33333})
+        tokens.push_back({token, false});
+    for (const auto& [token, adjusted] : tokens) {
+        SCOPED_TRACE(token);
+        Select(1, 3);
+        EXPECT_EQ(host.Notify(token), 0u);
+        EXPECT_EQ(doc().SelStart(), adjusted ? 2u : 1u);
+        EXPECT_EQ(doc().SelEnd(), 3u);
+    }
+}
+
+TEST_F(Document, TheDocumentsStartAndEndAreFoundFromInsideAStylesContents)
+{
+    for (bool start : {true, false}) {
+        SCOPED_TRACE(start);
+        doc().Load("body");
+        doc().styles = {"[RefList]"};
+        doc().styleContents["[RefList]"] = {};
+        theWPAPI.EditStyle("[RefList]", 0);
+        theWPAPI.OpenStyleContents(0);
+        ASSERT_TRUE(doc().inStyleContents);
+        if (start)
+            theWPDocument.MoveToDocumentStart();
+        else
+            theWPDocument.MoveToDocumentEnd();
+        EXPECT_FALSE(doc().inStyleContents);
+        EXPECT_EQ(doc().Render(), start ? "|body" : "body|");
+        theWPAPI.EndStyleEdit(FALSE);
+    }
 }
 
 // A temporary rich-text file holding `rtf`.

@@ -85,6 +85,57 @@ TEST_F(InsertCitation, TheUsersEditingCommandsAreAdjustedAndTheAddinsOwnAreNot)
     EXPECT_EQ(doc().SelStart(), 4u) << "the user's copy leaves the opening code out";
 }
 
+TEST_F(InsertCitation, WordPerfectsOwnSettingsAreOffWhileACitationIsWritten)
+{
+    struct Case {
+        const char* command;
+        int version;
+        uint16_t write;  // the product command that writes the citation's data code
+        long setting655;  // as the command keeps it
+    };
+    const Case cases[] = {
+        {"Lorvane5.InsertCitation", 10, 1062, 0},
+        {"Lorvane5.InsertMarked", 10, 1062, 0},
+        {"Lorvane5.ScanDocument", 10, 1062, 1},
+        {"Lorvane5.InsertCitation", 7, 19, 0},  // the code is pasted
+    };
+    SetRegString("Quillset", "Default Database", Database("Computing.lqd").c_str());
+    SetRegString("Quillset", "Left Delimiter", "<");
+    SetRegString("Quillset", "Right Delimiter", ">");
+    manager->SetMarked("Computing.lqd#2");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " in version " + std::to_string(c.version));
+        BecomeVersion(c.version);
+        doc().Load("see <Turing 1950> here");
+        Select(5, 16);
+        DialogDriver driver;
+        driver.OnDialog(kProgressDialog, [](DialogHandle d) { d.KeepOpen(); });
+        driver.OnDialog(kBusyDialog, [](DialogHandle d) { d.KeepOpen(); });
+        if (c.command == std::string("Lorvane5.ScanDocument")) {
+            doc().anchor = -1;
+            driver.Expect(Dialog(21003u).Press(IDOK));
+            driver.Expect(Box(61).Press(IDOK));
+        }
+        std::map<int, long> atWrite;
+        bool screenUpdate = true;
+        host.onCall = [&](const simwp::LoggedCall& call) {
+            // The settings' own data code goes into a style's contents; the citation's into the body.
+            if (call.token == c.write && doc().editingStyle.empty() && atWrite.empty()) {
+                atWrite = doc().settings;
+                screenUpdate = doc().screenUpdate;
+            }
+        };
+        Run(c.command);
+        host.onCall = nullptr;
+        EXPECT_TRUE(driver.AllSeen());
+        ASSERT_FALSE(atWrite.empty()) << "no citation written";
+        for (const auto& [setter, value] : m_userSettings)
+            EXPECT_EQ(atWrite[setter], setter == 655 ? c.setting655 : 0) << "setting " << setter;
+        EXPECT_FALSE(screenUpdate);
+        EXPECT_EQ(Citations().size(), 1u);
+    }
+}
+
 TEST_F(InsertCitation, SeveralMatchesAreOfferedInTheSelectMatchingRecordDialog)
 {
     struct Case {
@@ -158,14 +209,52 @@ TEST_F(InsertCitation, ADatabaseChosenInTheDialogBecomesTheDocumentsDefault)
     EXPECT_EQ(stored.databasePath, computing);
 }
 
+TEST_F(InsertCitation, ADatabaseChosenForOneTermIsSearchedForTheTermsAfterIt)
+{
+    const std::string computing = Database("Computing.lqd"), sciences = Database("Sciences.lqd");
+    SetRegString("Application Settings\\Recent Databases", "file1", computing.c_str());
+    SetRegString("Application Settings\\Recent Databases", "file2", sciences.c_str());
+    SetRegString("Quillset", "Default Database", computing.c_str());
+    RestartLibrary();
+    doc().Load("Nobody 2099;Darwin");
+    Select(0, 18);
+    DialogDriver driver;
+    driver.Expect(Box(22001).Press(IDOK));
+    driver.Expect(Dialog(kInsertCitationDialog).Then([](DialogHandle d) {
+        d.SetText(1017, "Watson");
+        d.SelectComboText(1032, "Sciences");
+        d.Ok();
+    }));
+    Run("Lorvane5.InsertCitation");
+    EXPECT_TRUE(driver.AllSeen());
+    const std::vector<CCitation> citations = Citations();
+    ASSERT_EQ(citations.size(), 2u);
+    EXPECT_EQ(citations[1].m_record.m_recordId, 3);
+    EXPECT_EQ(citations[1].m_record.m_databasePath, sciences.c_str());
+    EXPECT_EQ(GetReg("Quillset", "Default Database"), sciences);
+}
+
 TEST_F(InsertCitation, TermsSeparatedBySemicolonsAreSearchedInOrder)
 {
-    doc().Load("Turing 1950;Shannon");
-    Select(0, 19);
-    DialogDriver driver;
-    Run("Lorvane5.InsertCitation");
-    EXPECT_TRUE(driver.Shown().empty());
-    EXPECT_EQ(Shown(), "[[Citation]>{Turing, 1950 #2}<]{C}[[Citation]>{Shannon, 1948 #3}<]{C}|");
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Turing 1950;Shannon", "[[Citation]>{Turing, 1950 #2}<]{C}[[Citation]>{Shannon, 1948 #3}<]{C}|"},
+        // Each term begins right after its semicolon.
+        {"#3;#2", "[[Citation]>{Shannon, 1948 #3}<]{C}[[Citation]>{Turing, 1950 #2}<]{C}|"},
+    };
+    SetRegString("Quillset", "Default Database", Database("Computing.lqd").c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        doc().Load(c.text);
+        Select(0, strlen(c.text));
+        DialogDriver driver;
+        Run("Lorvane5.InsertCitation");
+        EXPECT_TRUE(driver.Shown().empty());
+        EXPECT_EQ(Shown(), c.shown);
+    }
 }
 
 TEST_F(InsertCitation, CancelForALaterTermWritesNothingAndSavesNoDatabase)
@@ -300,6 +389,19 @@ TEST_F(InsertCitation, RecallLastSearchSearchesTheNewestRecentSearchThenKeepsIts
         EXPECT_NE(log.find("Search.Search"), std::string::npos);
         EXPECT_EQ(log.find("Search.Search"), log.rfind("Search.Search")) << log;
     }
+    EXPECT_EQ(Citations().size(), 2u);
+
+    // The document's database is another one now: the text is searched again, there.
+    SetRegString("Quillset", "Default Database", Database("Sciences.lqd").c_str());
+    const size_t searchedInComputing = manager->CallLog().size();
+    DialogDriver driver;
+    driver.Expect(Dialog(std::string(kSelectMatchingRecord)).Then([](DialogHandle d) {
+        EXPECT_EQ(d.GetText(1017), "Knuth 1974");
+        d.Cancel();
+    }));
+    Run("Lorvane5.RecallLastSearch");
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_NE(manager->CallLog().substr(searchedInComputing).find("Search.Search"), std::string::npos);
     EXPECT_EQ(Citations().size(), 2u);
 }
 

@@ -11,6 +11,7 @@
 #include "scanrevertdlg.h"
 #include "wpres.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,53 @@ TEST_F(Walks, StopInTheBusyDialogEndsTheWalkAfterTheCurrentCitation)
     EXPECT_TRUE(IsWindowEnabled(host.window));
 }
 
+TEST_F(Walks, TheBusyDialogCountsWhatTheWalkHasDone)
+{
+    UseDefaultCitationFormat(driver, 1);
+    const CCitation c1 = Citation(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Citation(3, "(Shannon 1948)", "Shannon, 1948 #3"),
+                    c3 = Citation(4, "(Codd 1970)", "Codd, 1970 #4");
+    struct Case {
+        const char* command;
+        std::function<void()> open;
+        Expectation setup;
+        UINT itemDialog;  // asked for each item, where the status is read
+        int button;
+        std::vector<std::string> statuses;
+    };
+    const Case cases[] = {
+        {"Lorvane5.ReverttoOriginalText",
+         [&] { Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}, {" C ", nullptr}, {"", &c3}}); },
+         Dialog(kRevertDlg).Then(RevertDialog("{", "}", 1)), kConfirmRevertDlg, IDOK,
+         {"Reverting Citations...", "Reverting Citations: 1", "Reverting Citations: 2"}},
+        {"Lorvane5.ScanDocument", [&] { Append("{Turing 1950} {Nobody} {Shannon} {Nobody else}"); },
+         Dialog(kScanDlg).Then(ScanDialog(0)), kNoMatchDlg, IDIGNORE,
+         {"Scanning Citations: 1", "Scanning Citations: 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        doc().Load("");
+        c.open();
+        doc().pos = 0;
+        DialogHandle busy;
+        std::vector<std::string> statuses;
+        driver.Expect(Expectation(c.setup));
+        driver.Expect(Dialog(IDD_WP_BUSY).Then([&](DialogHandle d) {
+            d.KeepOpen();
+            busy = d;
+        }));
+        for (size_t i = 0; i < c.statuses.size(); ++i)
+            driver.Expect(Dialog(c.itemDialog).Then([&](DialogHandle d) {
+                statuses.push_back(busy.GetText(IDC_WP_BUSY_STATUS));
+                d.Click(c.button);
+            }));
+        driver.Expect(Box(kFinishedDocument).Press(IDOK));
+        Run(c.command);
+        EXPECT_TRUE(driver.AllSeen());
+        driver.ClearShown();
+        EXPECT_EQ(statuses, c.statuses);
+    }
+}
+
 // ---- Scan Document
 
 TEST_F(Walks, ScanTurnsDelimitedTextIntoCitationsAndLeavesTheReferenceListAlone)
@@ -302,6 +350,71 @@ TEST_F(Walks, ScanForRecordIdsSplitsAtCommasAndTakesTheTermsCorrectedInTheDialog
     EXPECT_EQ(Plain(), "Ids {Turing, 1950 #2}{Shannon, 1948 #3} here.");
     EXPECT_EQ(GetReg("Quillset", "Scan Type"), "1");
     EXPECT_EQ(GetReg("Quillset", "Right Delimiter"), ">");
+}
+
+TEST_F(Walks, ScanTakesTheTextBetweenDelimitersOfUnequalLengths)
+{
+    UseDefaultCitationFormat(driver, 1);
+    struct Case {
+        const char* left;
+        const char* right;
+    };
+    // The second text begins right where the first one's citation ends.
+    const Case cases[] = {{"<", ">>"}, {"<<", ">"}, {"[[[", "]]"}};
+    // The registry's choices until the document keeps its own delimiters (not its scan type).
+    SetRegDword("Quillset", "Scan Type", 1);
+    std::string left = "{", right = "}";
+    bool stored = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.left) + " " + c.right);
+        doc().Load("");
+        Append(std::string("See ") + c.left + "#2" + c.right + c.left + "#3" + c.right + ".");
+        doc().pos = 0;
+        driver.Expect(Dialog(kScanDlg).Then([&](DialogHandle d) {
+            EXPECT_EQ(d.GetText(IDC_LEFT_DELIMITER), left);
+            EXPECT_EQ(d.GetText(IDC_RIGHT_DELIMITER), right);
+            EXPECT_EQ(d.IsChecked(IDC_SCAN_RECORD_IDS), !stored);
+            d.SetText(IDC_LEFT_DELIMITER, c.left);
+            d.SetText(IDC_RIGHT_DELIMITER, c.right);
+            ScanDialog(0)(d);
+        }));
+        driver.Expect(Box(kFinishedDocument).Press(IDOK));
+        Run("Lorvane5.ScanDocument");
+        EXPECT_TRUE(driver.AllSeen());
+        driver.ClearShown();
+        EXPECT_EQ(Plain(), "See {#2}{#3}.");
+        ASSERT_EQ(Citations().size(), 2u);
+        EXPECT_EQ(Citations()[1].m_record.m_recordId, 3);
+        StoredWPSettings kept;
+        ASSERT_TRUE(ReadStoredSettings(kept));
+        EXPECT_EQ(kept.left, c.left);
+        EXPECT_EQ(kept.right, c.right);
+        left = c.left;
+        right = c.right;
+        stored = true;
+    }
+}
+
+TEST_F(Walks, ScanSearchesADelimitedTextOfExactlyTheLongestLength)
+{
+    struct Case {
+        size_t length;  // with its delimiters
+        bool searched;
+    };
+    const Case cases[] = {{1024, true}, {1025, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        doc().Load("");
+        Append("{" + std::string(c.length - 2, 'x') + "}");
+        doc().pos = 0;
+        driver.Expect(Dialog(kScanDlg).Then(ScanDialog(0)));
+        if (c.searched)
+            driver.Expect(Dialog(kNoMatchDlg).Press(IDIGNORE));
+        driver.Expect(Box(kFinishedDocument).Press(IDOK));
+        Run("Lorvane5.ScanDocument");
+        EXPECT_TRUE(driver.AllSeen());
+        driver.ClearShown();
+    }
 }
 
 TEST_F(Walks, ScanPassesOverOddDelimitedTextsAndIgnoreStepsIntoANestedOne)
@@ -456,6 +569,19 @@ TEST_F(Walks, UnformatNamesTheOlderDocumentsDatabaseForACitationWithoutPath)
     Run("Lorvane5.UnformatCitations");
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_EQ(Plain(), "A (Turing 1950)");
+}
+
+TEST_F(Walks, UnformatGivesACitationWithoutTextItsTextWhereItStands)
+{
+    // The citation without text follows a visible one: nothing of that one is taken with it.
+    const CCitation c1 = Citation(2, "(Turing 1950)", "Turing, 1950 #2"), c2 = Citation(3, "", "Shannon, 1948 #3");
+    Build({{"A ", nullptr}, {"", &c1}, {" B ", nullptr}, {"", &c2}});
+    driver.Expect(Dialog(kUnformatDlg).Press(IDOK));
+    driver.Expect(Box(kFinishedDocument).Press(IDOK));
+    Run("Lorvane5.UnformatCitations");
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Plain(), "A {Turing, 1950 #2} B {Shannon, 1948 #3}");
+    EXPECT_EQ(Citations().size(), 2u);
 }
 
 TEST_F(Walks, AFailedFormatLeavesAnInvisibleCitationShowingItsTemporaryTextAndEndsTheCommand)

@@ -2,6 +2,8 @@
 // normal way out and when a command fails in the middle.
 #include "wp_linked.h"
 
+#include "dialogdriver.h"
+
 #include "wpapi.h"
 #include "wpsavers.h"
 
@@ -104,6 +106,32 @@ TEST_F(Savers, AFailedCommandStillPutsEverySettingBack)
     EXPECT_EQ(doc().settings[889], 0) << "its restore failed";
     doc().settings[889] = 1;
     ExpectUserSettingsBack(0);
+}
+
+TEST_F(Savers, ARestoreThatFailsOnANormalEndIsTriedOnceMoreThenReportedOnce)
+{
+    struct Case {
+        int failures;  // of the first setting's restore
+        size_t boxes;
+    };
+    for (const Case c : {Case{1, 0}, Case{2, 1}}) {
+        SCOPED_TRACE(c.failures);
+        UserSettings(0);
+        lq5test::DialogDriver driver;
+        if (c.boxes)
+            driver.Expect(lq5test::AnyBox().Press(IDOK));
+        {
+            CWPOperationEnvironmentSaver saver;
+            for (int n = 1; n <= c.failures; ++n)
+                host.Inject(889, n, -95);
+        }
+        EXPECT_TRUE(driver.AllSeen());
+        EXPECT_EQ(driver.MessageBoxes().size(), c.boxes);
+        EXPECT_FALSE(WPAPIException::IsAlive());
+        if (c.boxes)
+            doc().settings[889] = 1;  // its restore failed
+        ExpectUserSettingsBack(0);
+    }
 }
 
 TEST_F(Savers, AFailureWhileSavingPutsBackWhatWasSwitched)

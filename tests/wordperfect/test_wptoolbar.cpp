@@ -89,6 +89,20 @@ TEST_F(Toolbar, AFailedImportIsTriedAgainAndAPendingHotKeyWaitsForALaterNotifica
     EXPECT_EQ(host.Notify(33394), 0u) << "nothing pending";
     EXPECT_EQ(Imports(), 2);
     EXPECT_TRUE(driver.Shown().empty());
+
+    // Alt+2 inserts the marked records; Alt+3 generates the bibliography (its sheet opens).
+    doc().Load("");
+    manager->SetMarked("Computing.lqd#3");
+    driver.OnDialog(kProgressDialog, [](DialogHandle d) { d.KeepOpen(); });
+    PressAlt('2');
+    EXPECT_EQ(host.Notify(33394), 1u);
+    ASSERT_EQ(Citations().size(), 1u);
+    EXPECT_EQ(Citations()[0].m_record.m_recordId, 3);
+    driver.Expect(Dialog(std::string("Bibliography Setup")).Then([](DialogHandle d) { d.Cancel(); }));
+    PressAlt('3');
+    EXPECT_EQ(host.Notify(33394), 1u);
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(Citations().size(), 1u);
 }
 
 #else

@@ -202,7 +202,9 @@ void LibraryWPTest::StoreSettings(const StoredWPSettings& s)
         ar << DWORD(kSettingsMagic) << WORD(1) << WORD(1);
         ar << CString(s.oldDatabaseName.c_str()) << CString(s.left.c_str()) << CString(s.right.c_str())
            << CString(s.bookmark.c_str());
-        ar << DWORD(0) << CString(s.databasePath.c_str()) << DWORD(0);
+        ar << DWORD(0) << CString(s.databasePath.c_str()) << DWORD(s.setup.size());
+        if (!s.setup.empty())
+            ar.Write(s.setup.data(), UINT(s.setup.size()));
     });
     if (!doc().HasStyle(kRefListStyle))
         doc().styles.push_back(kRefListStyle);

@@ -16,6 +16,7 @@
 // What a document's stored settings hold, read from the host's side.
 struct StoredWPSettings {
     std::string oldDatabaseName, left, right, bookmark, databasePath;
+    std::vector<uint8_t> setup;  // the bibliography set-up's archive
 };
 
 class LibraryWPTest : public WPTest {
