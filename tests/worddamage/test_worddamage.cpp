@@ -409,6 +409,10 @@ struct Damage {
     // The damage puts a citation inside another field's result, which Word neither shows nor
     // finds while it shows field codes: no command reaches it, and it must come through as it was.
     bool outOfSight = false;
+    // The damage moves the list bookmark over the writer's text alone. Nothing in the document
+    // tells that text from a list the writer edited: Generate Bibliography replaces it as the
+    // list. A known loss, left open; every other command keeps it.
+    bool listOverText = false;
 };
 
 // The citation most damages hit: the second of the main text, between two untouched ones.
@@ -508,6 +512,15 @@ const std::vector<Damage>& Damages()
              Paragraph(d, "wrote on relations", &from, &to);
              d.bookmarks[BookmarkName(d)].start = from;
          }},
+        {"the list bookmark over the writer's text alone",
+         [](Document& d) {
+             std::string raw;
+             for (const Char& c : d.stories[simword::kMain].chars)
+                 raw += c.ch;
+             const long at = long(raw.find("wrote on relations."));
+             d.bookmarks[BookmarkName(d)] = {simword::kMain, at, at + 19};
+         },
+         false, true},
         {"the list bookmark over citations",
          [](Document& d) {
              long from, to;
@@ -787,9 +800,10 @@ TEST_F(Damaged, EveryCommandKeepsWhatTheDamageDidNotTouch)
             // (or, after a message, may stay as it was); what the damage touched may become
             // anything, but no untouched token may go with it.
             const std::vector<long> pairs = Align(o.before, baseTokens);
+            const std::vector<bool> underBookmark = ListPart(damaged, BookmarkName(damaged));
             std::vector<Place> places;
             for (size_t i = 0; i < o.before.size(); ++i) {
-                if (pairs[i] < 0 || (replacesList && list[size_t(pairs[i])])) {
+                if (pairs[i] < 0 || (replacesList && (list[size_t(pairs[i])] || (damage.listOverText && underBookmark[i])))) {
                     if (places.empty() || !places.back().any)
                         places.push_back({{}, true});
                     continue;
