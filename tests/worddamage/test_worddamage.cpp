@@ -331,22 +331,6 @@ std::string SettingsOf(const simword::Host& host)
     return out.str();
 }
 
-BOOL CALLBACK CountVisibleDialog(HWND window, LPARAM count)
-{
-    char cls[16] = {};
-    GetClassNameA(window, cls, sizeof cls);
-    if (strcmp(cls, "#32770") == 0 && IsWindowVisible(window))
-        ++*reinterpret_cast<int*>(count);
-    return TRUE;
-}
-
-int VisibleDialogs()
-{
-    int count = 0;
-    EnumThreadWindows(GetCurrentThreadId(), CountVisibleDialog, reinterpret_cast<LPARAM>(&count));
-    return count;
-}
-
 // ---- the damages
 
 const char kListBookmark[] = "LQRefListBookmark";
@@ -419,6 +403,14 @@ struct Damage {
 Site Target(const Document& doc) { return Sites(doc, simword::kMain).at(1); }
 
 std::string BookmarkName(const Document& doc) { return doc.variables.at(kListBookmark); }
+
+// The list bookmark moved over the main text's paragraph that holds `text`.
+void ListBookmarkOverParagraph(Document& d, const char* text)
+{
+    long from, to;
+    Paragraph(d, text, &from, &to);
+    d.bookmarks[BookmarkName(d)] = {simword::kMain, from, to};
+}
 
 const std::vector<Damage>& Damages()
 {
@@ -501,11 +493,7 @@ const std::vector<Damage>& Damages()
              d.Replace(s.story, s.dataBegin + 1, s.dataEnd, {});
          }},
         {"the list bookmark over the writer's paragraph",
-         [](Document& d) {
-             long from, to;
-             Paragraph(d, "wrote on relations", &from, &to);
-             d.bookmarks[BookmarkName(d)] = {simword::kMain, from, to};
-         }},
+         [](Document& d) { ListBookmarkOverParagraph(d, "wrote on relations"); }},
         {"the list bookmark over the list and the writer's paragraph before it",
          [](Document& d) {
              long from, to;
@@ -521,12 +509,7 @@ const std::vector<Damage>& Damages()
              d.bookmarks[BookmarkName(d)] = {simword::kMain, at, at + 19};
          },
          false, true},
-        {"the list bookmark over citations",
-         [](Document& d) {
-             long from, to;
-             Paragraph(d, "asked whether", &from, &to);
-             d.bookmarks[BookmarkName(d)] = {simword::kMain, from, to};
-         }},
+        {"the list bookmark over citations", [](Document& d) { ListBookmarkOverParagraph(d, "asked whether"); }},
         {"the list bookmark renamed",
          [](Document& d) {
              const std::string name = BookmarkName(d);
@@ -729,13 +712,8 @@ protected:
                 problem("an unexpected box \"" + box.caption + "\"");
         if (SettingsOf(host) != settings)
             problem("Word's settings changed: " + settings + " -> " + SettingsOf(host));
-        if (VisibleDialogs() != 0)
-            problem("a dialog is left open");
-        if (!IsWindowEnabled(host.mainWindow))
-            problem("Word's window is left disabled");
-        for (const std::string& v : host.violations)
-            problem("host: " + v);
-        host.violations.clear();
+        for (const std::string& left : wordtest::LeftBehind(host))
+            problem(left);
         return out;
     }
 
