@@ -529,14 +529,20 @@ bool Document::FindFieldCode(const std::string& word, bool backwards, long& from
         to = (end >= 0 ? end : FieldEnd(current, begin)) + 1;
         return from != s.SelStart() || to != s.SelEnd();
     };
+    // While Word shows field codes it finds only the fields it shows: one inside another
+    // field's result is out of its sight.
+    auto candidate = [&](long i) {
+        return chars.Kind(size_t(i)) == kFieldBegin && (!fieldCodesShown || chars.Visible(size_t(i), true)) &&
+               matches(i);
+    };
     if (!backwards) {
         for (long i = s.SelStart(); i < length; ++i)
-            if (chars.Kind(size_t(i)) == kFieldBegin && matches(i))
+            if (candidate(i))
                 return true;
         return false;
     }
     for (long i = std::min(s.SelEnd(), length) - 1; i >= 0; --i)
-        if (chars.Kind(size_t(i)) == kFieldBegin && matches(i))
+        if (candidate(i))
             return true;
     return false;
 }

@@ -107,7 +107,7 @@ TEST_F(Document, ARewriteThatFailsLeavesWhatItReplacedAsItWas)
         Select(4, 16);
         if (c.overCitation) {
             theWPDocument.WriteCitation(SmithCitation());
-            ASSERT_TRUE(theWPDocument.SelectCitationText());
+            ASSERT_TRUE(theWPDocument.SelectCitationText(SmithCitation().m_formattedText.GetText()));
         }
         const std::string before = doc().Render(doc().items);
         host.Inject(c.token, 1, -95);

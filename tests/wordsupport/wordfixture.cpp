@@ -175,6 +175,15 @@ void PressKey(HWND window, UINT vk, bool shift)
 }
 
 namespace {
+BOOL CALLBACK CountVisibleDialog(HWND window, LPARAM count)
+{
+    char cls[16] = {};
+    GetClassNameA(window, cls, sizeof cls);
+    if (strcmp(cls, "#32770") == 0 && IsWindowVisible(window))
+        ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
 BOOL CALLBACK FindGridChild(HWND child, LPARAM param)
 {
     char cls[16] = {};
@@ -185,6 +194,21 @@ BOOL CALLBACK FindGridChild(HWND child, LPARAM param)
     return FALSE;
 }
 }  // namespace
+
+std::vector<std::string> LeftBehind(simword::Host& host)
+{
+    std::vector<std::string> out;
+    int dialogs = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountVisibleDialog, reinterpret_cast<LPARAM>(&dialogs));
+    if (dialogs != 0)
+        out.push_back("a dialog is left open");
+    if (!IsWindowEnabled(host.mainWindow))
+        out.push_back("Word's window is left disabled");
+    for (const std::string& v : host.violations)
+        out.push_back("host: " + v);
+    host.violations.clear();
+    return out;
+}
 
 HWND FindGrid(HWND dialog)
 {

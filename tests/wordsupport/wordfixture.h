@@ -81,6 +81,9 @@ void FailCall(simword::Host& host, size_t k, short error);
 std::string SavedContent(const simword::Document& doc);
 // Presses a key in a window with Shift held or not, as the keyboard would.
 void PressKey(HWND window, UINT vk, bool shift = false);
+// What a command may not leave behind: a dialog open, Word's window disabled, a call outside
+// Word's catalogue (whose record is then cleared).
+std::vector<std::string> LeftBehind(simword::Host& host);
 // The record grid of a Select Matching Record dialog.
 HWND FindGrid(HWND dialog);
 void Pump();

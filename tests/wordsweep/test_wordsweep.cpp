@@ -355,22 +355,6 @@ std::string Differences(const WordSettings& a, const WordSettings& b, const simw
     return out;
 }
 
-BOOL CALLBACK CountDialog(HWND window, LPARAM count)
-{
-    char cls[16] = {};
-    GetClassNameA(window, cls, sizeof cls);
-    if (strcmp(cls, "#32770") == 0 && IsWindowVisible(window))
-        ++*reinterpret_cast<int*>(count);
-    return TRUE;
-}
-
-int OpenDialogs()
-{
-    int count = 0;
-    EnumThreadWindows(GetCurrentThreadId(), CountDialog, reinterpret_cast<LPARAM>(&count));
-    return count;
-}
-
 // ---- the sweep
 
 // A dialog that its button did not end (EndDialog hides it at once).
@@ -556,21 +540,20 @@ protected:
         const std::string changed = Differences(settings, now, failed);
         if (!changed.empty())
             problem("Word's settings changed: " + changed);
-        if (OpenDialogs() != 0)
-            problem("a dialog is left open");
-        if (!IsWindowEnabled(host.mainWindow))
-            problem("Word's window is left disabled");
         // Word records its own failure once; nothing else may be amiss.
         const bool thrown = fault == Fault::Thrown || fault == Fault::Automation;
         int recorded = 0;
+        std::vector<std::string> others;
         for (const std::string& v : host.violations)
             if (thrown && v.find("Word's own code failed inside") == 0)
                 ++recorded;
             else
-                problem("host: " + v);
+                others.push_back(v);
+        host.violations = others;
         if (thrown && recorded != 1)
             problem("Word's own failure recorded " + std::to_string(recorded) + " times");
-        host.violations.clear();
+        for (const std::string& left : wordtest::LeftBehind(host))
+            problem(left);
         // Word's refusal to go to a note is its answer that there is none: the command then
         // rightly leaves those notes alone.
         const bool answer = failed && (failed->id == 0x0198 || failed->id == 0x019A);

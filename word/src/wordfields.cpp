@@ -415,12 +415,18 @@ BOOL ReadCitationField(CCitation& citation, CAddinFieldsAhead* ahead)
             return FALSE;
         }
         const int n = g_strAddinFieldText.GetLength();
-        const CString text = theWordAPI.GetSelectedText();
-        if (text.GetLength() > n + 4) {
-            if (text.Mid(2, n) != g_strAddinFieldText) {
+        CString text = theWordAPI.GetSelectedText();
+        // The field of another add-in may stand before ours in the code: ours is looked for
+        // after it, as far as the citation's end.
+        while (text.GetLength() > n + 4 && text.Mid(2, n) != g_strAddinFieldText) {
+            theWordAPI.CollapseTo(theWordAPI.GetSelEnd());
+            if (!FindAddinField(start, end)) {
                 restore();
                 return FALSE;
             }
+            text = theWordAPI.GetSelectedText();
+        }
+        if (text.GetLength() > n + 4) {
             const CString data = text.Mid(n + 3, text.GetLength() - (n + 3) - 1);
             try {
                 FieldTextToObject(data, citation);
