@@ -72,7 +72,7 @@ std::vector<CCitation> ReadCitations(const simword::Document& doc, int story);
 void SelectShown(simword::Document& doc, int story, const std::string& text, int n = 0);
 
 // The positions in a command's call log of its first rewrite of an item: from the collapse
-// before the first field or text it writes to the deletion of the item that gives way, less
+// before the first field or text it writes to the first deletion after that write, less
 // the character-format reads and sets of each styled run (one path, the same for every run).
 std::vector<size_t> FirstRewriteCalls(const std::vector<simword::LoggedCall>& log);
 // The k-th Word call from now (0-based) fails with `error`, without running.

@@ -490,6 +490,80 @@ TEST_F(Walks, AStoppedScanGeneratesNoBibliography)
     EXPECT_EQ(Text(), "See {Codd, 1970 #4} and [Shanon].\n");
 }
 
+// Delimiters of any length up to the dialog's limit, unequal on the two sides, are taken off
+// exactly and kept for the document; a delimited text that begins right where a field ends is
+// a text of its own.
+TEST_F(Walks, ScanTakesDelimitersOfAnyLengthAndKeepsThem)
+{
+    struct Case {
+        const char* left;
+        const char* right;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"<", ">>", "See <Codd>> and <Knuth 1968>>.\n", "See {Codd, 1970 #4} and {Knuth, 1968 #9}.\n"},
+        {"<<", ">", "See <<Codd> and <<Knuth 1968>.\n", "See {Codd, 1970 #4} and {Knuth, 1968 #9}.\n"},
+        {"(*?", "?*)", "See (*?Codd?*) here.\n", "See {Codd, 1970 #4} here.\n"},
+        {"12345678", "#", "See 12345678Shannon# here.\n", "See {Shannon, 1948 #3} here.\n"},
+        {"[", "]", "A {QUOTE \"y\"|y}[Codd] B.\n", "A y{Codd, 1970 #4} B.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        host.Reset();
+        doc().SetText(simword::kMain, c.text);
+        driver.Expect(Dialog(kScanDlg).Then([&](DialogHandle d) {
+            d.SetText(IDC_LEFT_DELIMITER, c.left);
+            d.SetText(IDC_RIGHT_DELIMITER, c.right);
+            d.Check(IDC_SCAN_IDENTIFYING_TEXT);
+            d.Ok();
+        }));
+        driver.Expect(EndMessage("document"));
+        Run("LQ5ScanDocument");
+        ASSERT_TRUE(driver.AllSeen());
+        EXPECT_EQ(Text(), c.expected);
+        EXPECT_EQ(doc().variables["LQDelimStart"], c.left);
+        EXPECT_EQ(doc().variables["LQDelimEnd"], c.right);
+    }
+}
+
+// The notes are walked after the main text, footnotes before endnotes, whichever of them the
+// document has.
+TEST_F(Walks, ScanWalksTheNotesOfEitherKindAfterTheMainText)
+{
+    struct Case {
+        const char* footnotes;
+        const char* endnotes;
+        std::vector<std::string> asked;  // the unmatched terms, in the order they are asked for
+    } cases[] = {
+        {"F [Codd] [Nofoot].", nullptr, {"Nomain", "Nofoot"}},
+        {nullptr, "E [Shannon] [Noend].", {"Nomain", "Noend"}},
+        {"F [Codd] [Nofoot].", "E [Shannon] [Noend].", {"Nomain", "Nofoot", "Noend"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked.back());
+        host.Reset();
+        doc().SetText(simword::kMain, "M [Nomain].\n");
+        if (c.footnotes)
+            doc().SetText(simword::kFootnotes, c.footnotes);
+        if (c.endnotes)
+            doc().SetText(simword::kEndnotes, c.endnotes);
+        driver.Expect(ScanSetUp());
+        for (const std::string& term : c.asked)
+            driver.Expect(Dialog(kNoMatchDlg).Then([term](DialogHandle d) {
+                EXPECT_EQ(d.GetText(1017), term);
+                d.Click(IDIGNORE);
+            }));
+        driver.Expect(EndMessage("document"));
+        Run("LQ5ScanDocument");
+        ASSERT_TRUE(driver.AllSeen());
+        if (c.footnotes)
+            EXPECT_EQ(Text(simword::kFootnotes), "F {Codd, 1970 #4} [Nofoot].");
+        if (c.endnotes)
+            EXPECT_EQ(Text(simword::kEndnotes), "E {Shannon, 1948 #3} [Noend].");
+        EXPECT_EQ(doc().current, simword::kMain);
+    }
+}
+
 // Whether a match lies in a field takes Word's field searches, each running to the next field
 // or the end of the story: over a draft without fields ahead they are made once, not per match.
 TEST_F(Walks, ScanSearchesForFieldsOncePerFieldPassedNotPerMatch)
@@ -884,6 +958,44 @@ TEST_F(Recover, FootnotesAndEndnotesAreRecoveredAfterTheMainText)
     EXPECT_EQ(Text(simword::kEndnotes), "Also {Knuth, 1968 #9}.");
     EXPECT_EQ(Citations(simword::kEndnotes).size(), 1u);
     EXPECT_EQ(doc().current, simword::kMain);
+}
+
+// Notes of one kind only are recovered as well, and each story in its turn: main text,
+// footnotes, endnotes.
+TEST_F(Recover, NotesOfEitherKindAreRecoveredInStoryOrder)
+{
+    struct Case {
+        const char* footnotes;
+        const char* endnotes;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {"See {QUOTE \"[Shannon]\"|[Shannon]}.", nullptr, {"Codd 1970", "Shannon"}},
+        {nullptr, "Also {QUOTE \"(Knuth; 1968)\"|(Knuth; 1968)}.", {"Codd 1970", "Knuth, 1968"}},
+        {"See {QUOTE \"[Shannon]\"|[Shannon]}.", "Also {QUOTE \"(Knuth; 1968)\"|(Knuth; 1968)}.",
+         {"Codd 1970", "Shannon", "Knuth, 1968"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked.back());
+        host.Reset();
+        doc().SetText(simword::kMain, "A {QUOTE \"(Codd 1970)\"|(Codd 1970)}.\n");
+        if (c.footnotes)
+            doc().SetText(simword::kFootnotes, c.footnotes);
+        if (c.endnotes)
+            doc().SetText(simword::kEndnotes, c.endnotes);
+        for (const std::string& text : c.asked)
+            driver.Expect(Dialog(kRecoverDlg).Then([text](DialogHandle d) {
+                EXPECT_EQ(d.GetText(1017), text);
+                d.Ok();
+            }));
+        Run("LQ5RecoverCitations");
+        ASSERT_TRUE(driver.AllSeen());
+        EXPECT_EQ(Text(), "A {Codd, 1970 #4}.\n");
+        if (c.footnotes)
+            EXPECT_EQ(Text(simword::kFootnotes), "See {Shannon, 1948 #3}.");
+        if (c.endnotes)
+            EXPECT_EQ(Text(simword::kEndnotes), "Also {Knuth, 1968 #9}.");
+        EXPECT_EQ(doc().current, simword::kMain);
+    }
 }
 
 TEST_F(Recover, NoMatchingRecordsSearchesTheEditedTextAgain)
