@@ -310,6 +310,51 @@ TEST_F(Walks, AWordErrorInTheMiddleOfAWalkIsReportedAndWordIsRestored)
     EXPECT_FALSE(doc().fieldCodesShown);
 }
 
+// A setting that Word fails to put back is held and raised at the walk's next Word call: after
+// a dialog, the walk stops there with nothing more changed; shown once, and no end message.
+TEST_F(Walks, ASettingThatCannotBePutBackStopsTheWalkWithOneMessage)
+{
+    doc().SetText(simword::kMain, "See [Nobody] and [Codd].\n");
+    driver.Expect(ScanSetUp());
+    driver.Expect(Dialog(kNoMatchDlg).Then([this](DialogHandle d) {
+        host.Inject(0x8111, 1, 5004);  // the screen freeze, put back as the dialog goes
+        d.Click(IDIGNORE);
+    }));
+    driver.Expect(Box(std::string("Word API Error: ID = 5004.")).Press(IDOK));
+    Run("LQ5ScanDocument");
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(Text(), "See [Nobody] and [Codd].\n");
+    EXPECT_EQ(host.screenUpdating, -1);
+    EXPECT_FALSE(doc().fieldCodesShown);
+    EXPECT_FALSE(host.waitCursor);
+
+    // On the walk's way out, the screen put back last: the failure is the one message, shown
+    // in place of the end message.
+    auto scan = [&](const std::function<void()>& arrange) {
+        host.Reset();
+        doc().SetText(simword::kMain, "See [Codd].\n");
+        driver.ClearShown();
+        driver.Expect(ScanSetUp());
+        arrange();
+        Run("LQ5ScanDocument");
+        host.onCall = nullptr;
+        EXPECT_TRUE(driver.AllSeen());
+    };
+    scan([&] { driver.Expect(EndMessage("document")); });
+    size_t last = host.log.size();
+    for (size_t k = 0; k < host.log.size(); ++k)
+        if (host.log[k].id == 0x8111 && !host.log[k].args.empty())
+            last = k;
+    ASSERT_LT(last, host.log.size());
+    scan([&] {
+        driver.Expect(Box(std::string("Word API Error: ID = 5004.")).Press(IDOK));
+        wordtest::FailCall(host, last, 5004);
+    });
+    EXPECT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(Text(), "See {Codd, 1970 #4}.\n");
+}
+
 TEST_F(Walks, RevertFormatOneKeepsTheRecordPartAndTheModifiers)
 {
     struct Case {
