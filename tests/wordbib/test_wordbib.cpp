@@ -521,10 +521,7 @@ TEST_F(GenerateBibliography, NotesOfEitherKindAreNumberedInStoryOrder)
         SCOPED_TRACE(c.footnotesAfter ? c.footnotesAfter : c.endnotesAfter);
         host.Reset();
         doc().SetText(simword::kMain, "A text that cites in its notes.\n");
-        if (c.footnotes)
-            doc().SetText(simword::kFootnotes, c.footnotes);
-        if (c.endnotes)
-            doc().SetText(simword::kEndnotes, c.endnotes);
+        wordtest::SetNotes(doc(), c.footnotes, c.endnotes);
         MakeCitations();
         StoreSetup("Numbered.lqs");
         ExpectSheetOk();

@@ -202,6 +202,30 @@ TEST_F(Walks, RevertInTheFootnotePaneWalksOnlyTheFootnotes)
     EXPECT_EQ(Text(), kMainText);
 }
 
+// Started in a notes pane, a walk takes only that story, and its end message names it.
+TEST_F(Walks, ScanInANotesPaneWalksOnlyThatStory)
+{
+    struct Case {
+        int story;
+        const char* name;
+    } cases[] = {{simword::kFootnotes, "footnotes"}, {simword::kEndnotes, "endnotes"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Reset();
+        doc().SetText(simword::kMain, "M [Codd].\n");
+        wordtest::SetNotes(doc(), "F [Codd].", "E [Codd].");
+        doc().current = c.story;
+        doc().Select(0, 0);
+        driver.Expect(ScanSetUp());
+        driver.Expect(EndMessage(c.name));
+        Run("LQ5ScanDocument");
+        ASSERT_TRUE(driver.AllSeen());
+        EXPECT_EQ(Text(), "M [Codd].\n");
+        EXPECT_EQ(Text(simword::kFootnotes), c.story == simword::kFootnotes ? "F {Codd, 1970 #4}." : "F [Codd].");
+        EXPECT_EQ(Text(simword::kEndnotes), c.story == simword::kEndnotes ? "E {Codd, 1970 #4}." : "E [Codd].");
+    }
+}
+
 // Fields whose shown text is not what their code says (Word recomputes it only when a field
 // is updated): Revert takes out exactly the citation it reverts, and only it, and goes on to
 // the next one.
@@ -588,10 +612,7 @@ TEST_F(Walks, ScanWalksTheNotesOfEitherKindAfterTheMainText)
         SCOPED_TRACE(c.asked.back());
         host.Reset();
         doc().SetText(simword::kMain, "M [Nomain].\n");
-        if (c.footnotes)
-            doc().SetText(simword::kFootnotes, c.footnotes);
-        if (c.endnotes)
-            doc().SetText(simword::kEndnotes, c.endnotes);
+        wordtest::SetNotes(doc(), c.footnotes, c.endnotes);
         driver.Expect(ScanSetUp());
         for (const std::string& term : c.asked)
             driver.Expect(Dialog(kNoMatchDlg).Then([term](DialogHandle d) {
@@ -1023,10 +1044,7 @@ TEST_F(Recover, NotesOfEitherKindAreRecoveredInStoryOrder)
         SCOPED_TRACE(c.asked.back());
         host.Reset();
         doc().SetText(simword::kMain, "A {QUOTE \"(Codd 1970)\"|(Codd 1970)}.\n");
-        if (c.footnotes)
-            doc().SetText(simword::kFootnotes, c.footnotes);
-        if (c.endnotes)
-            doc().SetText(simword::kEndnotes, c.endnotes);
+        wordtest::SetNotes(doc(), c.footnotes, c.endnotes);
         for (const std::string& text : c.asked)
             driver.Expect(Dialog(kRecoverDlg).Then([text](DialogHandle d) {
                 EXPECT_EQ(d.GetText(1017), text);
