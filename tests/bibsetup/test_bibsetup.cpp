@@ -244,6 +244,34 @@ TEST_F(BibliographySetupSheet, TitlePrefixAndSuffixAreStyledTextFields)
     EXPECT_EQ(m_setup.m_referenceList.m_suffix.GetText(), "]");
 }
 
+// Each styled-text field takes exactly up to its limit: one character more is refused, with the
+// user kept in that field.
+TEST_F(BibliographySetupSheet, EachStyledTextFieldTakesExactlyUpToItsLimit)
+{
+    struct Case {
+        int id;
+        size_t limit;
+        const char* limitText;
+    } cases[] = {{IDC_REFLIST_TITLE, 255, "255"}, {IDC_NUMBER_PREFIX, 63, "63"}, {IDC_NUMBER_SUFFIX, 63, "63"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_EQ(RunSheet([&](DialogHandle sheet) {
+            DialogHandle page = sheet.ActivePage();
+            page.SetText(c.id, std::string(c.limit + 1, 'x'));
+            Driver().Expect(Box(61716, {c.limitText}).Press(IDOK));
+            sheet.Ok();
+            EXPECT_EQ(sheet.ActivePage().FocusId(), c.id);
+            page.SetText(c.id, std::string(c.limit, 'x'));
+            sheet.Ok();
+        }), IDOK);
+        const CReferenceListSettings& list = m_setup.m_referenceList;
+        const CStyledText& stored = c.id == IDC_REFLIST_TITLE  ? list.m_title
+                                    : c.id == IDC_NUMBER_PREFIX ? list.m_prefix
+                                                                : list.m_suffix;
+        EXPECT_EQ(stored.GetText(), std::string(c.limit, 'x').c_str());
+    }
+}
+
 TEST_F(BibliographySetupSheet, AFaceLongerThanThirtyOneCharactersIsRefused)
 {
     ASSERT_EQ(RunSheet([&](DialogHandle sheet) {

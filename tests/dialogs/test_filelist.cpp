@@ -120,6 +120,22 @@ TEST_F(FileListCombo, SortsByNormalisedTitleAndShowsTheFolderOfEqualTitles)
     }));
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_path, m_theChicago.c_str());
+
+    // Equal titles at the top of the list: the second shows its folder as well.
+    m_tree.Add("a\\Aaa.lqs");
+    const std::string second = m_tree.Add("b\\Aaa.lqs");
+    CFilesDlg again;
+    again.m_folders = m_folders;
+    again.m_path = second.c_str();
+    driver.Expect(Dialog(kFilesDialog).Then([&](DialogHandle d) {
+        ASSERT_GE(d.ComboCount(1301), 3);
+        EXPECT_EQ(d.ComboItem(1301, 0), "Aaa");
+        EXPECT_EQ(d.ComboItem(1301, 1), "Aaa (" + m_tree.Dir("b") + ")");
+        EXPECT_EQ(d.ComboSelection(1301), 1);
+        d.Ok();
+    }));
+    ASSERT_EQ(again.DoModal(), IDOK);
+    EXPECT_EQ(again.m_path, second.c_str());
 }
 
 TEST_F(FileListCombo, APathNotInTheBoxIsAddedAndSelected)

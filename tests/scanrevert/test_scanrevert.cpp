@@ -240,6 +240,17 @@ TEST_F(SetupDialogs, ConfirmRevertAnswersEachButton)
         }));
         EXPECT_EQ(dlg.DoModal(), c.result) << c.button;
         EXPECT_EQ(dlg.m_strText, c.button == IDCANCEL ? "Smith 1990" : "{Smith, 1990}") << c.button;
+
+        // What a walk is handed: the edited text when it reverts, its own text when it does not.
+        CString text = "Smith 1990";
+        driver.Expect(Dialog(ConfirmRevertTemplate()).Then([&](DialogHandle d) {
+            d.SetText(IDC_REVERT_TEXT, "{Smith, 1990}");
+            d.Click(c.button);
+        }));
+        EXPECT_EQ(CConfirmRevertDlg::Confirm(text), int(c.result)) << c.button;
+        const bool reverts = c.button == IDOK || c.button == IDREVERT_ALL;
+        EXPECT_EQ(text, reverts ? "{Smith, 1990}" : "Smith 1990") << c.button;
+        EXPECT_TRUE(driver.AllSeen());
     }
 }
 

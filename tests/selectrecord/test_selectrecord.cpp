@@ -366,9 +366,14 @@ TEST_F(SelectMatchingRecord, DamagedOrShortLayoutsOpenWithDefaults)
     badHeights.rowHeights[1] = 900000;
     CRecordListSettings topAtDesktopTop;
     topAtDesktopTop.placement.rcNormalPosition = {100, 0, 700, 400};
+    CRecordListSettings justPast;  // each one past its limit
+    justPast.sortColumn = 4;
+    justPast.ascending = 2;
+    justPast.rowHeights[0] = -2;
+    justPast.rowHeights[1] = 30001;
     const std::vector<BYTE> cases[] = {
         {}, {1, 2, 3}, LayoutBytes(offDesktop), LayoutBytes(badSort), LayoutBytes(badWidths),
-        LayoutBytes(noWidths), LayoutBytes(badHeights), LayoutBytes(topAtDesktopTop),
+        LayoutBytes(noWidths), LayoutBytes(badHeights), LayoutBytes(topAtDesktopTop), LayoutBytes(justPast),
     };
     for (const std::vector<BYTE>& bytes : cases) {
         if (!bytes.empty())
@@ -424,12 +429,16 @@ TEST_F(SelectMatchingRecord, AShortLayoutKeepsWhatWasThere)
     memcpy(&full[68], "\x50\x00\x00\x00", 4);       // preview 80 high
     std::vector<BYTE> longer = full;
     longer.resize(90, 0xEE);
+    std::vector<BYTE> atLimits = full;
+    memcpy(&atLimits[16], "\x03\x00\x00\x00", 4);   // sorted by the last column
+    memcpy(&atLimits[68], "\x30\x75\x00\x00", 4);   // preview 30000 high
     const Case cases[] = {
         {{0x2C, 0x01, 0x00, 0x00, 0x07}, 300, 0, -1},      // one width and a stray byte
         {std::vector<BYTE>(full.begin(), full.begin() + 20), 300, 2, -1},
         {std::vector<BYTE>(full.begin(), full.begin() + 50), 300, 2, -1},  // placement cut short
         {std::vector<BYTE>(full.begin(), full.begin() + 72), 300, 2, 80},
         {longer, 300, 2, 80},                                // bytes beyond 76 are ignored
+        {atLimits, 300, 3, 30000},
     };
     for (const Case& c : cases) {
         StoreLayout(c.bytes);

@@ -214,6 +214,13 @@ TEST_F(Typing, AGreekKeyboardMovesTheInsertionStyleToTheGreekFace)
     StcGetFont(doc, nullptr, insertion);
     EXPECT_EQ(Face(insertion), "MS Sans Serif");
     EXPECT_EQ(insertion.charset, 0);
+    // Symbols stay symbols, also in a face that has the variant.
+    SetPaigeStyledText(m_control, Styled("ab", {{2, 0, 0, m_face.c_str(), SYMBOL_CHARSET}}));
+    StcSetSelection(doc, 2, 2, FALSE);
+    SwitchFontToKeyboardCharset(m_control, GREEK_CHARSET);
+    StcGetFont(doc, nullptr, insertion);
+    EXPECT_EQ(Face(insertion), m_face);
+    EXPECT_EQ(insertion.charset, SYMBOL_CHARSET);
 }
 
 TEST_F(Typing, UnderAGreekLayout)

@@ -193,6 +193,9 @@ TEST_F(DocVars, BookmarkNamesFollowTheFileName)
         {"C:\\Docs\\Abc.Def.rtf", "LQRefList_Abc_Def"},
         {"D:\\x\\\xE9t\xE9.doc", "LQRefList__t_"},
         {"C:\\A_very_long_document_name_that_goes_on_and_on.doc", "LQRefList_A_very_long_document_name_that"},
+        // Forty characters are kept whole; one more is cut.
+        {"C:\\A_title_of_exactly_thirty_char.doc", "LQRefList_A_title_of_exactly_thirty_char"},
+        {"C:\\A_title_of_exactly_thirty_chars.doc", "LQRefList_A_title_of_exactly_thirty_char"},
     };
     for (const Row& row : rows) {
         doc().fileName = row.path;

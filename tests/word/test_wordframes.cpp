@@ -26,9 +26,9 @@ protected:
         doc().SetText(simword::kMain, "Some text of the document.\n");
         doc().Select(5, 9);
         host.findText = "user's search";
-        host.findFields[217] = 1;
-        host.findFields[206] = 1;
-        host.findFields[381] = 1;
+        // None at its default, 203 included (which a restore clears).
+        for (int field : {217, 206, 207, 755, 753, 203, 381, 1058, 1087})
+            host.findFields[field] = 1;
         doc().fieldCodesShown = false;
     }
     Settings Now() const

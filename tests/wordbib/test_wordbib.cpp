@@ -68,7 +68,7 @@ protected:
             folder = m_manager->DatabaseFolder();
         // Citations are written with field codes shown, as the add-in's commands write them.
         doc().fieldCodesShown = true;
-        for (int story : {simword::kMain, simword::kFootnotes}) {
+        for (int story : {simword::kMain, simword::kFootnotes, simword::kEndnotes}) {
             doc().current = story;
             for (;;) {
                 const auto& chars = doc().Cur().chars;
@@ -502,6 +502,41 @@ TEST_F(GenerateBibliography, CitationsOnlyInFootnotes)
     EXPECT_TRUE(driver.MessageBoxes().empty());
     EXPECT_EQ(Text(simword::kFootnotes), "See (Turing 1950) and (Shannon 1948).");
     EXPECT_EQ(Text().rfind("A text that cites in its notes.\n\n\nReference List\n", 0), 0u) << Text();
+}
+
+// Notes of one kind only are walked as well, and a numbered style numbers the citations in
+// story order: the footnotes before the endnotes.
+TEST_F(GenerateBibliography, NotesOfEitherKindAreNumberedInStoryOrder)
+{
+    struct Case {
+        const char* footnotes;
+        const char* endnotes;
+        const char* footnotesAfter;
+        const char* endnotesAfter;
+    } cases[] = {
+        {"See <<Computing.lqd#2>>.", nullptr, "See (1).", nullptr},
+        {nullptr, "Also <<Computing.lqd#3>>.", nullptr, "Also (1)."},
+        {"See <<Computing.lqd#2>>.", "Also <<Computing.lqd#3>>.", "See (1).", "Also (2)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.footnotesAfter ? c.footnotesAfter : c.endnotesAfter);
+        host.Reset();
+        doc().SetText(simword::kMain, "A text that cites in its notes.\n");
+        wordtest::SetNotes(doc(), c.footnotes, c.endnotes);
+        MakeCitations();
+        StoreSetup("Numbered.lqs");
+        ExpectSheetOk();
+        Run("LQ5GenerateBibliography");
+        ASSERT_TRUE(driver.AllSeen());
+        EXPECT_TRUE(driver.MessageBoxes().empty());
+        if (c.footnotesAfter)
+            EXPECT_EQ(Text(simword::kFootnotes), c.footnotesAfter);
+        if (c.endnotesAfter)
+            EXPECT_EQ(Text(simword::kEndnotes), c.endnotesAfter);
+        const std::string list = ReferenceList();
+        EXPECT_EQ(list.rfind(c.footnotes ? "Reference List\n1. Turing" : "Reference List\n1. Shannon", 0), 0u) << list;
+        driver.ClearShown();
+    }
 }
 
 // An automation error for one citation ends the command with the error reported once; a

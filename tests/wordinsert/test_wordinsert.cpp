@@ -5,6 +5,8 @@
 
 #include "regfixture.h"
 
+#include <functional>
+#include <map>
 #include <string>
 
 using inserttest::FindGrid;
@@ -87,6 +89,53 @@ TEST_P(BothServers, MarkedRecordsAreInsertedTenWithoutAQuestion)
         ADD_FAILURE() << "message: " << box.text;
     ExpectCitations(expected);
     EXPECT_EQ(Text().rfind("Marked: {Turing, 1936 #1}{Turing, 1950 #2}", 0), 0u) << Text();
+}
+
+// Each command writes its citations under its own settings (the screen frozen, field codes
+// shown, Word's options set), whatever the user's are, and gives the user's back afterwards.
+TEST_F(Insert, CitationsAreWrittenUnderTheInsertionSettingsAndTheUsersComeBack)
+{
+    const std::map<std::pair<int, int>, short> mine = {
+        {{0x00E0, 657}, 1}, {{0x00E0, 304}, 0}, {{0x00C5, 208}, 1},
+        {{0x00C5, 673}, 1}, {{0x00CB, 54}, 1}, {{0x00CC, 39}, 0}};
+    const std::map<std::pair<int, int>, short> writing = {
+        {{0x00E0, 657}, 0}, {{0x00E0, 304}, 1}, {{0x00C5, 208}, 0},
+        {{0x00C5, 673}, 0}, {{0x00CB, 54}, 0}, {{0x00CC, 39}, 1}};
+    struct Case {
+        const char* command;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"LQ5InsertCitation", [&] { Select("Shannon"); }},
+        {"LQ5RecallLastSearch",
+         [&] { driver.Expect(SelectRecordDialog().Then([](DialogHandle d) { d.Ok(); })); }},
+        {"LQ5InsertMarkedReferences", [&] { m_manager->SetMarked("Computing.lqd#3"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        SetText("As shown by Shannon, information has a measure.\n");
+        SelectRange(12, 12);
+        host.dialogFields = mine;
+        doc().fieldCodesShown = false;
+        c.arrange();
+        int fieldsWritten = 0;
+        host.onCall = [&](const simword::LoggedCall& call) {
+            if (call.id != 0x00A6)
+                return;
+            ++fieldsWritten;
+            EXPECT_EQ(host.screenUpdating, 0);
+            EXPECT_TRUE(doc().fieldCodesShown);
+            for (const auto& [field, value] : writing)
+                EXPECT_EQ(host.dialogFields[field], value) << field.first << "/" << field.second;
+        };
+        Run(c.command);
+        host.onCall = nullptr;
+        EXPECT_TRUE(driver.AllSeen());
+        EXPECT_EQ(fieldsWritten, 2);
+        EXPECT_EQ(Written().size(), 1u);
+        EXPECT_EQ(host.dialogFields, mine);
+        EXPECT_FALSE(doc().fieldCodesShown);
+        EXPECT_EQ(host.screenUpdating, -1);
+    }
 }
 
 TEST_F(Insert, ElevenMarkedRecordsAskFirst)

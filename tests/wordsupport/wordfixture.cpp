@@ -138,7 +138,9 @@ std::vector<size_t> FirstRewriteCalls(const std::vector<simword::LoggedCall>& lo
         default:
             calls.push_back(k);
         }
-        if (log[k].id == 0xC012)
+        // The deletion that ends a rewrite comes after its first write: one made before it is
+        // followed by the writes, which may fail with the item already gone.
+        if (log[k].id == 0xC012 && k > write)
             break;
     }
     return calls;

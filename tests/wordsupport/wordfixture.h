@@ -70,9 +70,17 @@ std::vector<std::string> CitationFieldData(const simword::Document& doc, int sto
 std::vector<CCitation> ReadCitations(const simword::Document& doc, int story);
 // Selects the n-th (from 0) occurrence of the visible text in a story.
 void SelectShown(simword::Document& doc, int story, const std::string& text, int n = 0);
+// Gives the document the notes that are named (null: none of that kind).
+inline void SetNotes(simword::Document& doc, const char* footnotes, const char* endnotes)
+{
+    if (footnotes)
+        doc.SetText(simword::kFootnotes, footnotes);
+    if (endnotes)
+        doc.SetText(simword::kEndnotes, endnotes);
+}
 
 // The positions in a command's call log of its first rewrite of an item: from the collapse
-// before the first field or text it writes to the deletion of the item that gives way, less
+// before the first field or text it writes to the first deletion after that write, less
 // the character-format reads and sets of each styled run (one path, the same for every run).
 std::vector<size_t> FirstRewriteCalls(const std::vector<simword::LoggedCall>& log);
 // The k-th Word call from now (0-based) fails with `error`, without running.

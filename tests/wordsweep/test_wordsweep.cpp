@@ -463,6 +463,10 @@ protected:
     {
         host.Reset();
         host.doc = m_document;
+        // The user's own Find settings, none at its default: each must come back as it was.
+        host.findText = "user's search";
+        for (int field : {217, 206, 207, 755, 753, 381, 1058, 1087})
+            host.findFields[field] = 1;
         if (m_eachRun)
             m_eachRun();
         ResetManager();

@@ -202,6 +202,30 @@ TEST_F(Walks, RevertInTheFootnotePaneWalksOnlyTheFootnotes)
     EXPECT_EQ(Text(), kMainText);
 }
 
+// Started in a notes pane, a walk takes only that story, and its end message names it.
+TEST_F(Walks, ScanInANotesPaneWalksOnlyThatStory)
+{
+    struct Case {
+        int story;
+        const char* name;
+    } cases[] = {{simword::kFootnotes, "footnotes"}, {simword::kEndnotes, "endnotes"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Reset();
+        doc().SetText(simword::kMain, "M [Codd].\n");
+        wordtest::SetNotes(doc(), "F [Codd].", "E [Codd].");
+        doc().current = c.story;
+        doc().Select(0, 0);
+        driver.Expect(ScanSetUp());
+        driver.Expect(EndMessage(c.name));
+        Run("LQ5ScanDocument");
+        ASSERT_TRUE(driver.AllSeen());
+        EXPECT_EQ(Text(), "M [Codd].\n");
+        EXPECT_EQ(Text(simword::kFootnotes), c.story == simword::kFootnotes ? "F {Codd, 1970 #4}." : "F [Codd].");
+        EXPECT_EQ(Text(simword::kEndnotes), c.story == simword::kEndnotes ? "E {Codd, 1970 #4}." : "E [Codd].");
+    }
+}
+
 // Fields whose shown text is not what their code says (Word recomputes it only when a field
 // is updated): Revert takes out exactly the citation it reverts, and only it, and goes on to
 // the next one.
@@ -308,6 +332,51 @@ TEST_F(Walks, AWordErrorInTheMiddleOfAWalkIsReportedAndWordIsRestored)
     EXPECT_EQ(host.screenUpdating, -1);
     EXPECT_FALSE(host.waitCursor);
     EXPECT_FALSE(doc().fieldCodesShown);
+}
+
+// A setting that Word fails to put back is held and raised at the walk's next Word call: after
+// a dialog, the walk stops there with nothing more changed; shown once, and no end message.
+TEST_F(Walks, ASettingThatCannotBePutBackStopsTheWalkWithOneMessage)
+{
+    doc().SetText(simword::kMain, "See [Nobody] and [Codd].\n");
+    driver.Expect(ScanSetUp());
+    driver.Expect(Dialog(kNoMatchDlg).Then([this](DialogHandle d) {
+        host.Inject(0x8111, 1, 5004);  // the screen freeze, put back as the dialog goes
+        d.Click(IDIGNORE);
+    }));
+    driver.Expect(Box(std::string("Word API Error: ID = 5004.")).Press(IDOK));
+    Run("LQ5ScanDocument");
+    EXPECT_TRUE(driver.AllSeen());
+    EXPECT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(Text(), "See [Nobody] and [Codd].\n");
+    EXPECT_EQ(host.screenUpdating, -1);
+    EXPECT_FALSE(doc().fieldCodesShown);
+    EXPECT_FALSE(host.waitCursor);
+
+    // On the walk's way out, the screen put back last: the failure is the one message, shown
+    // in place of the end message.
+    auto scan = [&](const std::function<void()>& arrange) {
+        host.Reset();
+        doc().SetText(simword::kMain, "See [Codd].\n");
+        driver.ClearShown();
+        driver.Expect(ScanSetUp());
+        arrange();
+        Run("LQ5ScanDocument");
+        host.onCall = nullptr;
+        EXPECT_TRUE(driver.AllSeen());
+    };
+    scan([&] { driver.Expect(EndMessage("document")); });
+    size_t last = host.log.size();
+    for (size_t k = 0; k < host.log.size(); ++k)
+        if (host.log[k].id == 0x8111 && !host.log[k].args.empty())
+            last = k;
+    ASSERT_LT(last, host.log.size());
+    scan([&] {
+        driver.Expect(Box(std::string("Word API Error: ID = 5004.")).Press(IDOK));
+        wordtest::FailCall(host, last, 5004);
+    });
+    EXPECT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(Text(), "See {Codd, 1970 #4}.\n");
 }
 
 TEST_F(Walks, RevertFormatOneKeepsTheRecordPartAndTheModifiers)
@@ -488,6 +557,77 @@ TEST_F(Walks, AStoppedScanGeneratesNoBibliography)
     EXPECT_TRUE(driver.AllSeen());
     EXPECT_TRUE(driver.MessageBoxes().empty());
     EXPECT_EQ(Text(), "See {Codd, 1970 #4} and [Shanon].\n");
+}
+
+// Delimiters of any length up to the dialog's limit, unequal on the two sides, are taken off
+// exactly and kept for the document; a delimited text that begins right where a field ends is
+// a text of its own.
+TEST_F(Walks, ScanTakesDelimitersOfAnyLengthAndKeepsThem)
+{
+    struct Case {
+        const char* left;
+        const char* right;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"<", ">>", "See <Codd>> and <Knuth 1968>>.\n", "See {Codd, 1970 #4} and {Knuth, 1968 #9}.\n"},
+        {"<<", ">", "See <<Codd> and <<Knuth 1968>.\n", "See {Codd, 1970 #4} and {Knuth, 1968 #9}.\n"},
+        {"(*?", "?*)", "See (*?Codd?*) here.\n", "See {Codd, 1970 #4} here.\n"},
+        {"12345678", "#", "See 12345678Shannon# here.\n", "See {Shannon, 1948 #3} here.\n"},
+        {"[", "]", "A {QUOTE \"y\"|y}[Codd] B.\n", "A y{Codd, 1970 #4} B.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        host.Reset();
+        doc().SetText(simword::kMain, c.text);
+        driver.Expect(Dialog(kScanDlg).Then([&](DialogHandle d) {
+            d.SetText(IDC_LEFT_DELIMITER, c.left);
+            d.SetText(IDC_RIGHT_DELIMITER, c.right);
+            d.Check(IDC_SCAN_IDENTIFYING_TEXT);
+            d.Ok();
+        }));
+        driver.Expect(EndMessage("document"));
+        Run("LQ5ScanDocument");
+        ASSERT_TRUE(driver.AllSeen());
+        EXPECT_EQ(Text(), c.expected);
+        EXPECT_EQ(doc().variables["LQDelimStart"], c.left);
+        EXPECT_EQ(doc().variables["LQDelimEnd"], c.right);
+    }
+}
+
+// The notes are walked after the main text, footnotes before endnotes, whichever of them the
+// document has.
+TEST_F(Walks, ScanWalksTheNotesOfEitherKindAfterTheMainText)
+{
+    struct Case {
+        const char* footnotes;
+        const char* endnotes;
+        std::vector<std::string> asked;  // the unmatched terms, in the order they are asked for
+    } cases[] = {
+        {"F [Codd] [Nofoot].", nullptr, {"Nomain", "Nofoot"}},
+        {nullptr, "E [Shannon] [Noend].", {"Nomain", "Noend"}},
+        {"F [Codd] [Nofoot].", "E [Shannon] [Noend].", {"Nomain", "Nofoot", "Noend"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked.back());
+        host.Reset();
+        doc().SetText(simword::kMain, "M [Nomain].\n");
+        wordtest::SetNotes(doc(), c.footnotes, c.endnotes);
+        driver.Expect(ScanSetUp());
+        for (const std::string& term : c.asked)
+            driver.Expect(Dialog(kNoMatchDlg).Then([term](DialogHandle d) {
+                EXPECT_EQ(d.GetText(1017), term);
+                d.Click(IDIGNORE);
+            }));
+        driver.Expect(EndMessage("document"));
+        Run("LQ5ScanDocument");
+        ASSERT_TRUE(driver.AllSeen());
+        if (c.footnotes)
+            EXPECT_EQ(Text(simword::kFootnotes), "F {Codd, 1970 #4} [Nofoot].");
+        if (c.endnotes)
+            EXPECT_EQ(Text(simword::kEndnotes), "E {Shannon, 1948 #3} [Noend].");
+        EXPECT_EQ(doc().current, simword::kMain);
+    }
 }
 
 // Whether a match lies in a field takes Word's field searches, each running to the next field
@@ -883,6 +1023,41 @@ TEST_F(Recover, FootnotesAndEndnotesAreRecoveredAfterTheMainText)
     EXPECT_EQ(Text(simword::kEndnotes), "Also {Knuth, 1968 #9}.");
     EXPECT_EQ(Citations(simword::kEndnotes).size(), 1u);
     EXPECT_EQ(doc().current, simword::kMain);
+}
+
+// Notes of one kind only are recovered as well, and each story in its turn: main text,
+// footnotes, endnotes.
+TEST_F(Recover, NotesOfEitherKindAreRecoveredInStoryOrder)
+{
+    struct Case {
+        const char* footnotes;
+        const char* endnotes;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {"See {QUOTE \"[Shannon]\"|[Shannon]}.", nullptr, {"Codd 1970", "Shannon"}},
+        {nullptr, "Also {QUOTE \"(Knuth; 1968)\"|(Knuth; 1968)}.", {"Codd 1970", "Knuth, 1968"}},
+        {"See {QUOTE \"[Shannon]\"|[Shannon]}.", "Also {QUOTE \"(Knuth; 1968)\"|(Knuth; 1968)}.",
+         {"Codd 1970", "Shannon", "Knuth, 1968"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked.back());
+        host.Reset();
+        doc().SetText(simword::kMain, "A {QUOTE \"(Codd 1970)\"|(Codd 1970)}.\n");
+        wordtest::SetNotes(doc(), c.footnotes, c.endnotes);
+        for (const std::string& text : c.asked)
+            driver.Expect(Dialog(kRecoverDlg).Then([text](DialogHandle d) {
+                EXPECT_EQ(d.GetText(1017), text);
+                d.Ok();
+            }));
+        Run("LQ5RecoverCitations");
+        ASSERT_TRUE(driver.AllSeen());
+        EXPECT_EQ(Text(), "A {Codd, 1970 #4}.\n");
+        if (c.footnotes)
+            EXPECT_EQ(Text(simword::kFootnotes), "See {Shannon, 1948 #3}.");
+        if (c.endnotes)
+            EXPECT_EQ(Text(simword::kEndnotes), "Also {Knuth, 1968 #9}.");
+        EXPECT_EQ(doc().current, simword::kMain);
+    }
 }
 
 TEST_F(Recover, NoMatchingRecordsSearchesTheEditedTextAgain)
