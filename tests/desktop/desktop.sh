@@ -9,9 +9,8 @@ wine=${LQ5_WINE:-wine}
 
 case "$action" in
 start)
-  # The server and the prefix's services too, in case nothing started them yet.
-  (wineserver -p </dev/null >/dev/null 2>&1 &)
-  wineboot </dev/null >/dev/null 2>&1
+  # The holder is the run's first Wine process when nothing else started the server: what
+  # Wine starts for it (the server, the prefix's services, the desktop) is detached with it.
   # A holder that is already there answers at once; a stale mark is not trusted.
   rm -f "$ready"
   setsid "$wine" "$holder" </dev/null >/dev/null 2>&1 &
