@@ -75,13 +75,14 @@ public:
         if (m_formats[m_last] == f)
             return m_last;
         const std::string key = Key(f);
-        auto [it, added] = m_index.try_emplace(key, uint16_t(m_formats.size()));
-        if (added) {
-            if (m_formats.size() > 0xFFFF)
-                throw std::length_error("simulated Word: too many character formats");
-            m_formats.push_back(f);
-        }
-        return m_last = it->second;
+        if (const auto it = m_index.find(key); it != m_index.end())
+            return m_last = it->second;
+        // Refused before it is indexed: a format that fits no index must not stand for another.
+        if (m_formats.size() > 0xFFFF)
+            throw std::length_error("simulated Word: too many character formats");
+        m_formats.push_back(f);
+        m_index.emplace(key, uint16_t(m_formats.size() - 1));
+        return m_last = uint16_t(m_formats.size() - 1);
     }
 
 private:
