@@ -314,23 +314,6 @@ std::vector<Tokens> Images(const Tokens& base, const Tokens& after)
     return images;
 }
 
-// ---- Word's settings
-
-std::string SettingsOf(const simword::Host& host)
-{
-    std::ostringstream out;
-    out << "screen " << host.screenUpdating << ", codes " << host.doc.fieldCodesShown << ", wait "
-        << host.waitCursor << ", option " << host.option25 << ", story " << host.doc.current << ", panes "
-        << host.doc.footnotePane << host.doc.endnotePane << host.doc.annotationPane << ", find \"" << host.findText
-        << "\"";
-    for (const auto& [field, value] : host.findFields)
-        out << " " << field << "=" << value;
-    out << ", options";
-    for (const auto& [field, value] : host.dialogFields)
-        out << " " << field.first << "/" << field.second << "=" << value;
-    return out.str();
-}
-
 // ---- the damages
 
 const char kListBookmark[] = "LQRefListBookmark";
@@ -683,7 +666,7 @@ protected:
         Start(run);
         Outcome out;
         out.before = ReadDocument(doc());
-        const std::string settings = SettingsOf(host);
+        const wordtest::WordSettings settings = wordtest::SettingsOf(host);
         // A command that does not end is stopped by Word failing every call from then on.
         bool runaway = false;
         host.onCall = [&](const simword::LoggedCall&) {
@@ -710,8 +693,8 @@ protected:
         for (const lq5test::BoxRecord& box : driver.Shown())
             if (!box.expected)
                 problem("an unexpected box \"" + box.caption + "\"");
-        if (SettingsOf(host) != settings)
-            problem("Word's settings changed: " + settings + " -> " + SettingsOf(host));
+        if (const std::string changed = wordtest::Differences(settings, wordtest::SettingsOf(host)); !changed.empty())
+            problem("Word's settings changed: " + changed);
         for (const std::string& left : wordtest::LeftBehind(host))
             problem(left);
         return out;

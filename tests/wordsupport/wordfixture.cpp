@@ -197,6 +197,38 @@ BOOL CALLBACK FindGridChild(HWND child, LPARAM param)
 }
 }  // namespace
 
+WordSettings SettingsOf(const simword::Host& host)
+{
+    return {host.screenUpdating, host.doc.fieldCodesShown, host.dialogFields, host.findText, host.findFields,
+            host.option25, host.doc.current, host.doc.footnotePane, host.doc.endnotePane,
+            host.doc.annotationPane, host.waitCursor};
+}
+
+std::string Differences(const WordSettings& a, const WordSettings& b, const simword::LoggedCall* failed)
+{
+    const int id = failed ? failed->id : -1;
+    const bool sets = failed && !failed->args.empty();
+    std::string out;
+    auto check = [&](bool same, bool excused, const char* what) {
+        if (!same && !excused)
+            out += std::string(out.empty() ? "" : ", ") + what;
+    };
+    check(a.screenUpdating == b.screenUpdating, id == 0x8111 && sets, "screen updating");
+    check(a.fieldCodes == b.fieldCodes, id == 0x806D && sets, "field codes");
+    const bool option = id == 0x00E0 || id == 0x00C5 || id == 0x00CB || id == 0x00CC || id == 0x00D1;
+    check(a.dialogFields == b.dialogFields, option && failed->option == 2, "options");
+    check(a.findText == b.findText && a.findFields == b.findFields, id == 0x0070 && failed->option == 2 && !failed->resultPassed,
+          "find settings");
+    check(a.option25 == b.option25, false, "the application option");
+    const bool moves = id == 0x0015 || id == 0xC010 || id == 0x0280 || id == 0x00A8 ||
+                       ((id == 0x81A1 || id == 0x8124 || id == 0x806C) && sets);
+    check(a.story == b.story, moves, "the selection's story");
+    check(a.footnotePane == b.footnotePane && a.endnotePane == b.endnotePane && a.annotationPane == b.annotationPane,
+          moves, "the view");
+    check(a.waitCursor == b.waitCursor, id == 0x80EF, "the wait cursor");
+    return out;
+}
+
 std::vector<std::string> LeftBehind(simword::Host& host)
 {
     std::vector<std::string> out;

@@ -13,6 +13,7 @@
 #include "simword.h"
 #include "support.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +90,22 @@ void FailCall(simword::Host& host, size_t k, short error);
 std::string SavedContent(const simword::Document& doc);
 // Presses a key in a window with Shift held or not, as the keyboard would.
 void PressKey(HWND window, UINT vk, bool shift = false);
+// Word's settings that a command gives back as it found them.
+struct WordSettings {
+    short screenUpdating;
+    bool fieldCodes;
+    std::map<std::pair<int, int>, short> dialogFields;
+    std::string findText;
+    std::map<int, short> findFields;
+    bool option25;
+    int story;
+    bool footnotePane, endnotePane, annotationPane;
+    bool waitCursor;
+};
+WordSettings SettingsOf(const simword::Host& host);
+// The settings that differ, named; with `failed`, leaving out the one that the failed call
+// itself would have put back.
+std::string Differences(const WordSettings& a, const WordSettings& b, const simword::LoggedCall* failed = nullptr);
 // What a command may not leave behind: a dialog open, Word's window disabled, a call outside
 // Word's catalogue (whose record is then cleared).
 std::vector<std::string> LeftBehind(simword::Host& host);

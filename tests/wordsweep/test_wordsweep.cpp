@@ -308,53 +308,6 @@ bool OldOrNew(const std::vector<Segment>& changes, const Tokens& after)
     return at.count(after.size()) > 0;
 }
 
-// ---- Word's settings
-
-struct WordSettings {
-    short screenUpdating;
-    bool fieldCodes;
-    std::map<std::pair<int, int>, short> dialogFields;
-    std::string findText;
-    std::map<int, short> findFields;
-    bool option25;
-    int story;
-    bool footnotePane, endnotePane, annotationPane;
-    bool waitCursor;
-};
-
-WordSettings SettingsOf(const simword::Host& host)
-{
-    return {host.screenUpdating, host.doc.fieldCodesShown, host.dialogFields, host.findText, host.findFields,
-            host.option25, host.doc.current, host.doc.footnotePane, host.doc.endnotePane,
-            host.doc.annotationPane, host.waitCursor};
-}
-
-// The settings that differ, leaving out the one that the failed call itself would have put back.
-std::string Differences(const WordSettings& a, const WordSettings& b, const simword::LoggedCall* failed)
-{
-    const int id = failed ? failed->id : -1;
-    const bool sets = failed && !failed->args.empty();
-    std::string out;
-    auto check = [&](bool same, bool excused, const char* what) {
-        if (!same && !excused)
-            out += std::string(out.empty() ? "" : ", ") + what;
-    };
-    check(a.screenUpdating == b.screenUpdating, id == 0x8111 && sets, "screen updating");
-    check(a.fieldCodes == b.fieldCodes, id == 0x806D && sets, "field codes");
-    const bool option = id == 0x00E0 || id == 0x00C5 || id == 0x00CB || id == 0x00CC || id == 0x00D1;
-    check(a.dialogFields == b.dialogFields, option && failed->option == 2, "options");
-    check(a.findText == b.findText && a.findFields == b.findFields, id == 0x0070 && failed->option == 2 && !failed->resultPassed,
-          "find settings");
-    check(a.option25 == b.option25, false, "the application option");
-    const bool moves = id == 0x0015 || id == 0xC010 || id == 0x0280 || id == 0x00A8 ||
-                       ((id == 0x81A1 || id == 0x8124 || id == 0x806C) && sets);
-    check(a.story == b.story, moves, "the selection's story");
-    check(a.footnotePane == b.footnotePane && a.endnotePane == b.endnotePane && a.annotationPane == b.annotationPane,
-          moves, "the view");
-    check(a.waitCursor == b.waitCursor, id == 0x80EF, "the wait cursor");
-    return out;
-}
-
 // ---- the sweep
 
 // A dialog that its button did not end (EndDialog hides it at once).
@@ -484,7 +437,7 @@ protected:
                         const std::vector<Segment>& changes, Counts* counts, bool* lost)
     {
         Prepare();
-        const WordSettings settings = SettingsOf(host);
+        const wordtest::WordSettings settings = wordtest::SettingsOf(host);
         const size_t limit = counts ? 1000000 : 20 * m_counts.word + 2000;
         bool runaway = false;
         long calls = 0, invokes = 0;
@@ -537,11 +490,11 @@ protected:
                 problem("unexpected box \"" + box.caption + "\"");
         const bool inWord = fault == Fault::Word || fault == Fault::Thrown;
         const simword::LoggedCall* failed = inWord && size_t(k) <= host.log.size() ? &host.log[size_t(k) - 1] : nullptr;
-        WordSettings now = SettingsOf(host);
+        wordtest::WordSettings now = wordtest::SettingsOf(host);
         // An option switched off cannot be put back through an object that fails.
         if (optionOffAtFailure)
             now.option25 = settings.option25;
-        const std::string changed = Differences(settings, now, failed);
+        const std::string changed = wordtest::Differences(settings, now, failed);
         if (!changed.empty())
             problem("Word's settings changed: " + changed);
         // Word records its own failure once; nothing else may be amiss.
