@@ -51,11 +51,7 @@ long Host::CallAddin(FARPROC entry, const char* name, std::initializer_list<long
 {
     long result = 0;
     const int count = int(args.size());
-    // Word knows which of the add-in's exports it is running (a second may start inside the first).
-    const std::string outer = runningCommand;
-    runningCommand = name;
     const int removed = lq5sim_CallStdcall(entry, count, args.begin(), &result);
-    runningCommand = outer;
     if (removed != 4 * count) {
         violations.push_back(std::string("the add-in's ") + name + " removed " + std::to_string(removed) +
                              " bytes of its " + std::to_string(4 * count) +

@@ -117,16 +117,10 @@ bool Matches(const Signature& sig, const LoggedCall& call)
     return true;
 }
 
-bool IsFindUnlinked(const std::string& command)
-{
-    return command == "LQ5FindPreviousUnlinkedCitation" || command == "LQ5FindNextUnlinkedCitation";
-}
-
 // The values of a Find's option fields. A search sets the direction and the pattern flag (0 or
-// 1) and leaves every other option at 0, except 381, which is 2 in the pattern search of Find
-// Previous and Find Next Unlinked Citation and 0 everywhere else. Settings put back without a
-// search carry the user's values, but 203 as 0.
-std::string CheckFindFields(const LoggedCall& call, const std::string& command)
+// 1), 381 to 0 or 2, and every other option to 0. Settings put back without a search carry the
+// user's values, but 203 as 0.
+std::string CheckFindFields(const LoggedCall& call)
 {
     auto field = [&](int id) {
         for (const LoggedOperand& op : call.args)
@@ -145,13 +139,13 @@ std::string CheckFindFields(const LoggedCall& call, const std::string& command)
     for (int id : {206, 207, 753, 203, 1058, 1087})
         if (field(id) != 0)
             return wrong(id);
-    if (field(381) != (IsFindUnlinked(command) && field(755) == 1 ? 2 : 0))
-        return wrong(381) + (command.empty() ? "" : " in " + command);
+    if (field(381) != 0 && field(381) != 2)
+        return wrong(381);
     return {};
 }
 
 // Values that the signature alone does not fix.
-std::string CheckValues(const LoggedCall& call, int wordVersion, const std::string& command)
+std::string CheckValues(const LoggedCall& call, int wordVersion)
 {
     if (call.id == 0x0070) {
         // Dialog field 1087 of Find is sent on Word 8 and later only.
@@ -159,7 +153,7 @@ std::string CheckValues(const LoggedCall& call, int wordVersion, const std::stri
         if (has1087 != (wordVersion >= 8))
             return "Find field 1087 on Word " + std::to_string(wordVersion) + ": " + call.Describe();
         if (call.option == 2)
-            if (std::string problem = CheckFindFields(call, command); !problem.empty())
+            if (std::string problem = CheckFindFields(call); !problem.empty())
                 return problem;
     }
     auto shortArg = [&](size_t i) { return i < call.args.size() ? call.args[i].number : 0; };
@@ -238,11 +232,11 @@ std::string LoggedCall::Describe() const
     return out;
 }
 
-std::string CheckCall(const LoggedCall& call, int wordVersion, const std::string& command)
+std::string CheckCall(const LoggedCall& call, int wordVersion)
 {
     for (const Signature& sig : Signatures())
         if (Matches(sig, call))
-            return CheckValues(call, wordVersion, command);
+            return CheckValues(call, wordVersion);
     bool known = false;
     for (const Signature& sig : Signatures())
         known = known || sig.id == call.id;

@@ -106,7 +106,6 @@ void Host::Reset()
     registrations.clear();
     onCall = nullptr;
     onEntry = nullptr;
-    runningCommand.clear();
     if (documentWindow && IsWindow(documentWindow))
         SetFocus(documentWindow);
 }
@@ -172,7 +171,7 @@ short Host::DispatchChecked(short id, short option, short count, Operand* args, 
         for (int i = 0; i < count; ++i)
             call.args.push_back(Decode(args[i], problem));
     if (problem.empty())
-        problem = CheckCall(call, atoi(versionText.c_str()), runningCommand);
+        problem = CheckCall(call, atoi(versionText.c_str()));
     if (!problem.empty()) {
         call.error = errBadCall;
         Log(call);

@@ -367,9 +367,6 @@ public:
     // "QueryInterface", "GetIDsOfNames", "Invoke"): tests make Word's own code fail there.
     std::function<void(const char* entry)> onEntry;
 
-    // The command export Word is running (set while CallAddin runs one), empty otherwise.
-    std::string runningCommand;
-
     // Calls an entry of the add-in as Word does (__stdcall, each argument 32 bits wide) and
     // answers its result (EAX). A callee that does not remove exactly its arguments is a
     // violation; the stack is put right either way.
@@ -437,8 +434,8 @@ private:
 };
 
 // The catalogue: whether a call's shape (and the values it fixes) is one the add-in may send
-// to a Word of that version while Word runs `command` (an export name). Empty when it is.
-std::string CheckCall(const LoggedCall& call, int wordVersion, const std::string& command = {});
+// to a Word of that version. Empty when it is.
+std::string CheckCall(const LoggedCall& call, int wordVersion);
 // Whether Word takes the name for a new bookmark: a letter, then letters, digits and "_", 40 at most.
 bool IsBookmarkName(const std::string& name);
 

@@ -282,47 +282,41 @@ std::vector<std::string> Breaches(simword::Host& host)
     return out;
 }
 
-TEST_F(Document, AFindSearchesWithTheOptionsOfTheCommandThatRunsIt)
+TEST_F(Document, AFindSearchesWithTheOptionsWordTakes)
 {
     struct Case {
         const char* name;
-        const char* command;
         std::map<int, short> fields;
         bool search, breach;
     };
-    const char* const next = "LQ5FindNextUnlinkedCitation";
     const Case cases[] = {
-        {"a search", "", {}, true, false},
-        {"backwards, for a pattern", "LQ5ScanDocument", {{217, 1}, {755, 1}}, true, false},
-        {"Find Next Unlinked's pattern search", next, {{755, 1}, {381, 2}}, true, false},
-        {"Find Previous Unlinked's", "LQ5FindPreviousUnlinkedCitation", {{217, 1}, {755, 1}, {381, 2}}, true, false},
-        {"Find Unlinked's search for a field", next, {{217, 1}}, true, false},
-        {"381 = 2 in another command's pattern search", "LQ5ScanDocument", {{755, 1}, {381, 2}}, true, true},
-        {"381 = 2 outside a command", "", {{755, 1}, {381, 2}}, true, true},
-        {"381 = 2 in Find Unlinked's search for a field", next, {{381, 2}}, true, true},
-        {"Find Unlinked's pattern search without 381", next, {{755, 1}}, true, true},
-        {"direction 2", "", {{217, 2}}, true, true},
-        {"pattern 2", "", {{755, 2}}, true, true},
-        {"206", "", {{206, 1}}, true, true},
-        {"207", "", {{207, 1}}, true, true},
-        {"753", "", {{753, 1}}, true, true},
-        {"203", "", {{203, 1}}, true, true},
-        {"1058", "", {{1058, 1}}, true, true},
-        {"1087", "", {{1087, 1}}, true, true},
-        {"the user's settings put back", "", {{217, 1}, {206, 1}, {207, 1}, {755, 1}, {753, 1}, {381, 2}, {1058, 1}, {1087, 1}},
+        {"a search", {}, true, false},
+        {"backwards, for a pattern", {{217, 1}, {755, 1}}, true, false},
+        {"a pattern search with 381 = 2", {{755, 1}, {381, 2}}, true, false},
+        {"backwards, with 381 = 2", {{217, 1}, {755, 1}, {381, 2}}, true, false},
+        {"381 = 2 in a search for a field", {{381, 2}}, true, false},
+        {"381 = 1", {{755, 1}, {381, 1}}, true, true},
+        {"381 = 3", {{381, 3}}, true, true},
+        {"direction 2", {{217, 2}}, true, true},
+        {"pattern 2", {{755, 2}}, true, true},
+        {"206", {{206, 1}}, true, true},
+        {"207", {{207, 1}}, true, true},
+        {"753", {{753, 1}}, true, true},
+        {"203", {{203, 1}}, true, true},
+        {"1058", {{1058, 1}}, true, true},
+        {"1087", {{1087, 1}}, true, true},
+        {"the user's settings put back", {{217, 1}, {206, 1}, {207, 1}, {755, 1}, {753, 1}, {381, 2}, {1058, 1}, {1087, 1}},
          false, false},
-        {"settings put back with 203", "", {{203, 1}}, false, true},
+        {"settings put back with 203", {{203, 1}}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         host.Reset();
         host.doc.SetText(simword::kMain, "Some text.\n");
-        host.runningCommand = c.command;
         EXPECT_EQ(word.FindWith("text", c.fields, c.search), c.breach ? simword::errBadCall : 0);
         EXPECT_EQ(Breaches(host).size(), c.breach ? 1u : 0u);
         // A refused call is not run: Word keeps the settings it had.
         EXPECT_EQ(host.findText, c.breach ? "" : "text");
-        host.runningCommand.clear();
     }
 }
 

@@ -109,8 +109,7 @@ std::vector<WrapperCase> WrapperCases()
          {"806D/0 ->1()"}},
         {"InsertFile", none, [] { theWordAPI.InsertFile(kInsertFile); },
          {std::string("00A4/2 0(\"") + kInsertFile + "\", \"\", 0, 0)"}},
-        {"Find", [](simword::Host& h) { h.runningCommand = "LQ5FindPreviousUnlinkedCitation"; },
-         [] { theWordAPI.Find("x", 1, 0, 0, 1, 0, 0, 2, 0); },
+        {"Find", none, [] { theWordAPI.Find("x", 1, 0, 0, 1, 0, 0, 2, 0); },
          {"0070/2 ->0(@404=\"x\", @217=1, @206=0, @207=0, @755=1, @753=0, @203=0, @381=2, "
           "@1058=0, @1087=0)"}},
         {"Find on Word 7", [](simword::Host& h) { h.versionText = "7.0"; },

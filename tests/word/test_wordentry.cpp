@@ -9,6 +9,7 @@
 #include "wordfreeze.h"
 #include "afxwin.h"
 
+#include <map>
 #include <new>
 #include <stdexcept>
 
@@ -21,13 +22,6 @@ protected:
         WordRegistryTest::SetUp();
         const FIELDWORDS english = {"", "QUOTE \"\"", "^d QUOTE", "ADDIN LORVANE", "^d ADDIN", "^d"};
         SetFieldWords(&english);
-    }
-    // Find Previous or Next Unlinked Citation's body, as Word runs the command's export.
-    void FindUnlinked(BOOL backwards)
-    {
-        host.runningCommand = backwards ? "LQ5FindPreviousUnlinkedCitation" : "LQ5FindNextUnlinkedCitation";
-        FindUnlinkedCitation(backwards);
-        host.runningCommand.clear();
     }
     std::string Selected() const
     {
@@ -135,11 +129,11 @@ TEST_F(Entry, FindNextPassesOverFieldsAndTheReferenceList)
     doc().SetText(simword::kMain, kDocument);
     const std::string expected[] = {"[Smith 1990]", "[Brown 2001]", "[Last]"};
     for (const std::string& match : expected) {
-        FindUnlinked(FALSE);
+        FindUnlinkedCitation(FALSE);
         EXPECT_EQ(Selected(), match);
     }
     const long end = doc().Cur().SelEnd();
-    FindUnlinked(FALSE);
+    FindUnlinkedCitation(FALSE);
     EXPECT_EQ(doc().Cur().SelEnd(), end) << "nothing more: the selection stays";
     EXPECT_FALSE(doc().fieldCodesShown);
     EXPECT_EQ(host.screenUpdating, -1);
@@ -151,7 +145,7 @@ TEST_F(Entry, FindPreviousSearchesBackwards)
     doc().Select(doc().Cur().Length(), doc().Cur().Length());
     const std::string expected[] = {"[Last]", "[Brown 2001]", "[Smith 1990]"};
     for (const std::string& match : expected) {
-        FindUnlinked(TRUE);
+        FindUnlinkedCitation(TRUE);
         EXPECT_EQ(Selected(), match);
     }
 }
@@ -162,11 +156,17 @@ TEST_F(Entry, PatternDelimitersAreSearchedLiterally)
     doc().Select(0, 0);
     doc().variables["LQDelimStart"] = "{";
     doc().variables["LQDelimEnd"] = "}";
-    FindUnlinked(FALSE);
+    FindUnlinkedCitation(FALSE);
     EXPECT_EQ(Selected(), "{Smith 1990}");
     const auto finds = host.CallsOf(0x0070);
     ASSERT_FALSE(finds.empty());
     EXPECT_EQ(finds[1].args[0].text, "\\{(*)\\}") << finds[1].Describe();
+    // The pattern search asks Word for 381 = 2, as Find Unlinked alone does.
+    std::map<int, long> fields;
+    for (const simword::LoggedOperand& op : finds[1].args)
+        fields[op.field] = op.number;
+    EXPECT_EQ(fields[755], 1) << finds[1].Describe();
+    EXPECT_EQ(fields[381], 2) << finds[1].Describe();
 }
 
 TEST_F(Entry, FindRestoresTheUsersFindSettings)
@@ -175,7 +175,7 @@ TEST_F(Entry, FindRestoresTheUsersFindSettings)
     host.findText = "mine";
     host.findFields[206] = 1;
     host.findFields[217] = 1;
-    FindUnlinked(FALSE);
+    FindUnlinkedCitation(FALSE);
     EXPECT_EQ(host.findText, "mine");
     EXPECT_EQ(host.findFields[206], 1);
     EXPECT_EQ(host.findFields[217], 1);

@@ -60,6 +60,25 @@ std::vector<std::string> WordTest::RecentDatabasesAfterRestart()
     return out;
 }
 
+void WordTest::Run(const char* command)
+{
+    const size_t first = host.logDropped + host.log.size();
+    addin.Run(command);
+    const bool unlinked = strcmp(command, "LQ5FindPreviousUnlinkedCitation") == 0 ||
+                          strcmp(command, "LQ5FindNextUnlinkedCitation") == 0;
+    for (size_t k = first > host.logDropped ? first - host.logDropped : 0; k < host.log.size(); ++k) {
+        const simword::LoggedCall& call = host.log[k];
+        if (call.id != 0x0070 || call.option != 2 || !call.resultPassed)
+            continue;
+        long pattern = 0, field381 = 0;
+        for (const simword::LoggedOperand& op : call.args) {
+            pattern = op.field == 755 ? op.number : pattern;
+            field381 = op.field == 381 ? op.number : field381;
+        }
+        EXPECT_EQ(field381, unlinked && pattern == 1 ? 2 : 0) << command << ": " << call.Describe();
+    }
+}
+
 std::string DataFolder(const char* area)
 {
     return lq5test::SourcePath(std::string("tests/") + area + "/data/");

@@ -46,8 +46,9 @@ protected:
     // The recent databases as the library writes them at unload: the session is ended, the list
     // read from the registry (newest first) and a new session started.
     std::vector<std::string> RecentDatabasesAfterRestart();
-    // Runs a command as Word does, by its export name.
-    void Run(const char* command) { addin.Run(command); }
+    // Runs a command as Word does, by its export name. Its Finds must ask for 381 = 2 in Find
+    // Unlinked's pattern search alone.
+    void Run(const char* command);
 
     simword::Host& host = simword::Host::Get();
     simword::Document& doc() { return host.doc; }
