@@ -194,6 +194,9 @@ void Document::TypeText(const std::string& text)
     for (char c : text) {
         Element e;
         e.ch = c;
+        e.face = face;
+        e.size = size;
+        e.attributes = Attributes();
         chars.push_back(e);
     }
     Insert(pos, chars);
@@ -201,7 +204,6 @@ void Document::TypeText(const std::string& text)
 
 void Document::InsertDataCode(uint16_t tag, const std::vector<uint8_t>& payload)
 {
-    DeleteSelection();
     Element e;
     e.kind = Element::DataCode;
     e.tag = tag;

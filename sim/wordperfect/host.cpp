@@ -562,17 +562,7 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
         }
     }
     switch (call.token) {
-    case 2: {
-        // Typed text takes the face, size and attributes set at the insertion point.
-        const std::string& typed = param(0).text;
-        d.TypeText(typed);
-        for (size_t i = d.pos - std::min(d.pos, typed.size()); i < d.pos; ++i) {
-            d.items[i].face = d.face;
-            d.items[i].size = d.size;
-            d.items[i].attributes = d.Attributes();
-        }
-        return 0;
-    }
+    case 2: d.TypeText(param(0).text); return 0;
     case 5: d.anchor = -1; return 0;
     case 12: {
         if (!d.HasSelection())
@@ -941,13 +931,8 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
     case 49244: text = d.currentToolbar; return 0;
 
     case 1062: {
-        // Written at the insertion point: a selection is not replaced.
         const std::string& block = param(1).text;
-        Element code;
-        code.kind = Element::DataCode;
-        code.tag = uint16_t(param(0).value);
-        code.payload.assign(block.begin(), block.end());
-        d.Insert(d.pos, {code});
+        d.InsertDataCode(uint16_t(param(0).value), std::vector<uint8_t>(block.begin(), block.end()));
         return 0;
     }
     default:

@@ -198,7 +198,10 @@ struct Document {
     void Insert(size_t at, const std::vector<Element>& elements);  // moves pos past them
     void Erase(size_t from, size_t to);
     void DeleteSelection();
+    // Replaces the selection; the characters take the face, size and attributes set at the
+    // insertion point.
     void TypeText(const std::string& text);
+    // At the insertion point: a selection is not replaced (a handler deletes it first).
     void InsertDataCode(uint16_t tag, const std::vector<uint8_t>& payload);
     std::string Text(size_t from, size_t to) const;  // the characters only
     bool HasStyle(const std::string& name) const;    // without regard to case, as the list
