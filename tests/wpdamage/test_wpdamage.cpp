@@ -70,6 +70,13 @@ TEST_F(Damaged, ACitationsSelectionNeverReachesBackOverAnotherCitationOrTheWrite
              editedOk(d);
          },
          "A {Codd, 1970 #4} B other<]{Dijkstra, 1968 #5}"},
+        {"revert, its own text inside the writer's style",
+         "A [[Citation]>{Codd, 1970 #4}<]{#4} B [[Emphasis]>{Dijkstra, 1968 #5}<]{#5} C", kRevert,
+         [&](DialogDriver& d) {
+             d.OnDialog(kConfirmRevertDlg, [](DialogHandle h) { h.Click(IDREVERT_ALL); });
+             editedOk(d);
+         },
+         "A {Codd, 1970 #4} B [[Emphasis]>{Dijkstra, 1968 #5}<]{Dijkstra, 1968 #5} C"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,6 +176,9 @@ TEST_F(Damaged, ACodeOfAnotherKindOrCutShortHidesNoCitationAfterIt)
             ASSERT_LE(boxes.size(), 1u);
             const bool named = !boxes.empty() && boxes[0].text.find("could not read") != std::string::npos;
             EXPECT_EQ(named, damage.named) << (boxes.empty() ? "" : boxes[0].text);
+            // Counted once, though Generate Bibliography passes over it twice.
+            if (named)
+                EXPECT_NE(boxes[0].text.find("could not read 1 of"), std::string::npos) << boxes[0].text;
         }
     }
 }
