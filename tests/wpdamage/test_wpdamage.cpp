@@ -181,6 +181,15 @@ TEST_F(Damaged, ACodeOfAnotherKindOrCutShortHidesNoCitationAfterIt)
                 EXPECT_NE(boxes[0].text.find("could not read 1 of"), std::string::npos) << boxes[0].text;
         }
     }
+
+    // A document whose one citation does not read still has a citation: Generate Bibliography
+    // names it rather than saying there is none.
+    UseAuthorDate();
+    Open("A [[Citation]>(Codd)<]{#4} B");
+    first(doc()).payload.resize(12);
+    const std::vector<BoxRecord> boxes = RunAnswered(kGenerate, [](DialogDriver& d) { d.OnBox(AnyBox().Press(IDOK)); });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("could not read 1 of"), std::string::npos) << boxes[0].text;
 }
 
 // A damaged settings code is as none: every command works, and Generate Bibliography writes a
@@ -257,6 +266,24 @@ TEST_F(Damaged, ALeftoverTemporaryBookmarkIsNoSelection)
             d.Expect(Box(kFinishedDocument).Press(IDOK));
         });
         EXPECT_EQ(Shown(), command.expected);
+    }
+
+    // With the writer's selection over the citations, the walk keeps to it: the leftover gives
+    // way to the bookmark that marks it.
+    for (int i = 0; i < 2; ++i) {
+        const Command& command = commands[i];
+        SCOPED_TRACE(std::string(command.name) + " on a selection");
+        Open("A [[Citation]>(C)<]{#4=(C)} B [[Citation]>(D)<]{#5=(D)} C");
+        StoreSettings({"", "{", "}", "", ""});
+        doc().bookmarks["[Lorvane Temp]"] = {0, 2};
+        doc().anchor = 0;
+        doc().pos = doc().items.size();
+        RunAnswered(command.name, [&](DialogDriver& d) {
+            command.answers(d);
+            d.Expect(Box(kFinishedSelection).Press(IDOK));
+        });
+        EXPECT_EQ(Shown(), command.expected);
+        EXPECT_EQ(doc().bookmarks.count("[Lorvane Temp]"), 0u);
     }
 }
 
