@@ -217,25 +217,31 @@ TEST_F(Damaged, ADamagedSettingsCodeLocksNoCommandOut)
          kFinishedDocument},
         {kGenerate, [](DialogDriver&) {}, 0},
     };
-    for (const Damage& damage : damages) {
-        for (const Command& command : commands) {
-            SCOPED_TRACE(std::string(damage.name) + ", " + command.name);
-            UseAuthorDate();
-            SetRegString("Quillset", "Default Database", Database("Computing.lqd").c_str());
-            Open("A [[Citation]>{Codd, 1970 #4}<]{#4} B");
-            StoreSettings({"", "{", "}", "[RefList - Document1]", ""});
-            damage.apply(doc().styleContents["[RefList]"][0].payload);
-            const std::vector<BoxRecord> boxes = RunAnswered(command.name, [&](DialogDriver& d) {
-                command.answers(d);
-                if (command.endMessage)
-                    d.Expect(Box(command.endMessage).Press(IDOK));
-            });
-            EXPECT_EQ(boxes.size(), command.endMessage ? 1u : 0u) << (boxes.empty() ? "" : boxes[0].text);
-            if (command.name == std::string(kGenerate)) {
-                StoredWPSettings stored;
-                EXPECT_TRUE(ReadStoredSettings(stored));
-                EXPECT_EQ(stored.bookmark, "[RefList - Document1]");
-                EXPECT_NE(List().find("Codd"), std::string::npos);
+    // The name stored for the list's bookmark: its own, or one a damaged code names, which here
+    // is a bookmark of the writer's.
+    for (const char* stored : {"[RefList - Document1]", "Mine"}) {
+        for (const Damage& damage : damages) {
+            for (const Command& command : commands) {
+                SCOPED_TRACE(std::string(damage.name) + ", " + command.name + ", " + stored);
+                UseAuthorDate();
+                SetRegString("Quillset", "Default Database", Database("Computing.lqd").c_str());
+                Open("A [[Citation]>{Codd, 1970 #4}<]{#4} B");
+                doc().bookmarks["Mine"] = {0, 1};
+                StoreSettings({"", "{", "}", stored, ""});
+                damage.apply(doc().styleContents["[RefList]"][0].payload);
+                const std::vector<BoxRecord> boxes = RunAnswered(command.name, [&](DialogDriver& d) {
+                    command.answers(d);
+                    if (command.endMessage)
+                        d.Expect(Box(command.endMessage).Press(IDOK));
+                });
+                EXPECT_EQ(boxes.size(), command.endMessage ? 1u : 0u) << (boxes.empty() ? "" : boxes[0].text);
+                EXPECT_EQ(doc().bookmarks["Mine"], (std::pair<size_t, size_t>(0, 1))) << "the writer's bookmark";
+                if (command.name == std::string(kGenerate)) {
+                    StoredWPSettings settings;
+                    EXPECT_TRUE(ReadStoredSettings(settings));
+                    EXPECT_EQ(settings.bookmark, "[RefList - Document1]");
+                    EXPECT_NE(List().find("Codd"), std::string::npos);
+                }
             }
         }
     }
