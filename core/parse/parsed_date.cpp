@@ -475,7 +475,7 @@ void CParsedDate::FillPart(const Tokens& t, int from, int to, Part& part, int er
     }
     const int y = FindTokenOfClass(t, from, to, findYear);
     const int era = PartEra(t, from, to);
-    part.era = BYTE(era != eraNone || y < 0 ? era : eraIfNone);
+    part.era = BYTE(era != eraNone ? era : eraIfNone);
     if (y >= 0)
         ParseYear(t, y, part.era, part.year, part.suffix);
     const int m = FindTokenOfClass(t, from, to, findMonth);

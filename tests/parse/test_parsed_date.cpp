@@ -133,6 +133,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DateParser, testing::Values(
     DateCase{"90-85 BCE", {90, 0, 0, 0, BC}, {85, 0, 0, 0, BC}, 1},
     DateCase{"281-301 BC", {281, 0, 0, 0, BC}, {0, 0, 0, 0, BC}, 0},
     DateCase{"1990-1995 AD", {1990, 0, 0, 0, AD}, {1995, 0, 0, 0, AD}, 1},
+    // The year a side lacks comes from the other with its era.
+    DateCase{"March 5-8 90 BC", {90, 3, 5, 0, BC}, {90, 3, 8, 0, BC}, 1},
+    DateCase{"May-June 90 BC", {90, 5, 0, 0, BC}, {90, 6, 30, 0, BC}, 1},
     // En and em dashes split ranges as a hyphen does.
     DateCase{"March 25\x96" "26, 1996", {1996, 3, 25}, {1996, 3, 26}, 1},
     DateCase{"1990 \x97 1995", {1990}, {1995}, 1},
