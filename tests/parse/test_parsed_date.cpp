@@ -145,6 +145,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DateParser, testing::Values(
     DateCase{"\xA9" "2019", {2019}, same},
     DateCase{"[1990]-[1995]", {1990}, {1995}, 1},
     DateCase{"May [1990]", {1990, 5}, same},
+    DateCase{"May[1990]", {1990, 5}, same},
+    DateCase{"5 May\xA9" "1990", {1990, 5, 5}, same},
     // No date at all.
     DateCase{"-1990", {}, {}},
     DateCase{"n.d.", {}, {}},
