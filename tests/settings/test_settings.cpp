@@ -135,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         AddCase{"equal to the oldest is a new entry", {"a", "b", "c", "d", "a"}, {"a", "d", "c", "b"}},
         AddCase{"empty text is not added", {"a", "b", ""}, {"b", "a", "", ""}},
         AddCase{"removed from a full list", {"a", "b", "c", "d", "-1"}, {"d", "b", "a", ""}},
-        AddCase{"removed last", {"a", "b", "c", "d", "-3"}, {"d", "c", "b", ""}}),
+        AddCase{"removed last", {"a", "b", "c", "d", "-3"}, {"d", "c", "b", ""}},
+        AddCase{"removed past the end", {"a", "b", "c", "d", "-4"}, {"d", "c", "b", "a"}}),
     [](const testing::TestParamInfo<AddCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)
