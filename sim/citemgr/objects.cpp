@@ -444,8 +444,6 @@ private:
             const CString text = e->GetErrorText();
             e->Delete();
             return Exception(info, text.str(), false);
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
         }
     }
 
