@@ -81,7 +81,8 @@ inline void ExpectRecordIdsCited(const std::vector<Cited>& cited, const std::str
     EXPECT_EQ(Ids(cited), kRecordIdsCited);
     for (const Cited& c : cited) {
         EXPECT_EQ(c.database, database);
-        EXPECT_EQ(c.temporary.substr(c.temporary.find('#')), "#" + std::to_string(c.id));
+        const size_t hash = c.temporary.find('#');
+        EXPECT_EQ(hash == std::string::npos ? c.temporary : c.temporary.substr(hash), "#" + std::to_string(c.id));
     }
     EXPECT_EQ(shown,
               "Knuth {Knuth, 1974 #7}{Knuth, 1974 #8}{Parnas, 1972 #19} and "
