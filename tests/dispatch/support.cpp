@@ -33,19 +33,24 @@ ManagerSession::ManagerSession(Server server) : m_server(server)
         throw std::runtime_error(std::string("the citation manager cannot be created: ") + code + " " +
                                  error.GetErrorText().str());
     }
-    m_control.InvokeHelper(1002, DISPATCH_METHOD, VT_EMPTY, nullptr, reinterpret_cast<const BYTE*>(VTS_NONE));
+    Reset();
 }
 
 ManagerSession::~ManagerSession()
 {
     try {
-        m_control.InvokeHelper(1002, DISPATCH_METHOD, VT_EMPTY, nullptr, reinterpret_cast<const BYTE*>(VTS_NONE));
+        Reset();
     } catch (CException* e) {
         e->Delete();
     }
     m_control.ReleaseDispatch();
     if (m_server == Server::InProcess)
         citemgr::RevokeClassObjects();
+}
+
+void ManagerSession::Reset()
+{
+    m_control.InvokeHelper(1002, DISPATCH_METHOD, VT_EMPTY, nullptr, reinterpret_cast<const BYTE*>(VTS_NONE));
 }
 
 void ManagerSession::SetFault(const char* member, const char* kind)

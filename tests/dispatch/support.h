@@ -26,6 +26,8 @@ public:
     std::string Database(const char* name) const { return m_databases + name; }
     std::string Style(const char* name) const { return m_styles + name; }
 
+    // No faults, no marked records, an empty call log, only the folder's databases open.
+    void Reset();
     void SetFault(const char* member, const char* kind);
     void SetMarked(const char* records);
     long LiveObjects();

@@ -230,6 +230,29 @@ TEST_P(CiteMgr, MoreThanFiveHundredHitsSetTheFlagWithoutRecords)
     EXPECT_EQ("Generated record number 17", Text(results[0].m_columns[MATCH_TITLE]));
 }
 
+// A database opened by its path is searched with the folder's until the manager is reset: a
+// local server outlives the session that opened it.
+TEST_P(CiteMgr, AResetClosesTheDatabasesOpenedByPath)
+{
+    const std::string large = SamplesFolder() + "databases\\large\\Generated.lqd";
+    CSearchDispatch search;
+    ASSERT_TRUE(search.Initialize());
+    CMatchingRecordList results;
+    search.Search(large.c_str(), "#17", results);
+    ASSERT_EQ(1, results.GetSize());
+    const auto hitsIn = [&](const std::string& path) {
+        search.Search("", "#17", results);
+        int n = 0;
+        for (int i = 0; i < results.GetSize(); ++i)
+            n += results[i].m_key.m_databasePath.str() == path;
+        return n;
+    };
+    EXPECT_EQ(1, hitsIn(large));
+    session->Reset();
+    EXPECT_EQ(0, hitsIn(large));
+    EXPECT_EQ(1, hitsIn(session->Database("Computing.lqd")));
+}
+
 TEST_P(CiteMgr, MarkedRecordsAndRecordPreview)
 {
     session->SetMarked("Computing.lqd#13;Sciences.lqd#1;Sciences.lqd#999");
