@@ -36,8 +36,8 @@ void VariantToStyledText(const VARIANT& variant, CStyledText& text);
 void WriteVariantBytes(const VARIANT& variant, CFile& file);
 
 // The n-th field (from 0) of delimited text; delimiters inside "...", '...', 0x91..0x92,
-// 0x93..0x94, 0x82..0x91 or 0x84..0x93 do not count, and a field keeps its quotes. FALSE (and `field` empty) when the text
-// is null or has fewer fields.
+// 0x93..0x94, 0x82..0x91 or 0x84..0x93 do not count, and a field keeps its quotes. FALSE (and
+// `field` empty) when the text is null or has fewer fields.
 BOOL ExtractQuotedField(CString& field, const char* text, int n, char delimiter);
 
 // The search object: searching, single citations, marked records and record previews.
