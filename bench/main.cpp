@@ -2,8 +2,9 @@
 // Runs the whole-document commands on drafts of each size in the simulated hosts with the
 // built add-ins and the citation manager's local server, checks every result, and prints the
 // times, their ratio, the cost per citation, the manager round trips per citation and the
-// manager's share of the time, the process's peak memory per citation, with the aims. Exits with 1 when a result is wrong (or the set-up fails), 0 otherwise: the aims are
-// reported, not enforced.
+// manager's share of the time, the process's peak memory per citation, with the aims. Exits
+// with 1 when a result is wrong (or the set-up fails), 0 otherwise: the aims are reported, not
+// enforced.
 #include "bench.h"
 
 #include "citemgrclsid.h"
