@@ -12,6 +12,8 @@
 //   1005 SimFailCall(I4 n, BSTR kind)         the n-th call or creation from now fails as kind
 //                                             says ("disconnected": the server goes away)
 //   1006 SimCallCount() -> I4                 calls and creations since the reset
+//   1007 SimTakeViolations() -> BSTR          TakeViolations() of the manager's process, one a
+//                                             line
 #pragma once
 
 #include <windows.h>
@@ -36,7 +38,9 @@ void SetServerExitCallback(void (*onLastRelease)());
 // Faults, as the control member sets them. Members are "Search.Create", "Search.Initialize",
 // "Search.Search", "Format.GetBibliography", "FieldList.GetHeaderSet", ...; kinds are
 // "fail" and "activate" (creation), "false", "dispexc", "dispexc-nodesc", "dispexc-deferred", "efail", "eoom",
-// "empty", "wrongtype", "zero", "truncated", "padded", "lbound1", "shortblock", "nullbstr".
+// "empty", "wrongtype", "zero", "truncated", "padded", "lbound1", "shortblock", "nullbstr" and
+// "throw"; "Search.Release", "Format.Release", ... take "throw" alone, at an object's last
+// Release.
 void SetFault(const std::string& member, const std::string& kind);
 // The n-th call or object creation from now on (whatever its member) fails: "efail", "eoom",
 // "dispexc..." as for SetFault, or "disconnected", which ends the server that answered: the call

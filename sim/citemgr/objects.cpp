@@ -154,12 +154,15 @@ void ObjectCreated()
         CoAddRefServerProcess();
 }
 
-void ObjectDestroyed()
+void ObjectDestroyed(const char* kind)
 {
     State& s = TheState();
     --s.liveObjects;
     if (s.localServer && CoReleaseServerProcess() == 0 && s.onLastRelease)
         s.onLastRelease();
+    // A fault of the last Release comes once the object has left the counts.
+    if (TakeFault(std::string(kind) + ".Release") == "throw")
+        throw std::runtime_error("injected");
 }
 
 // ---------------------------------------------------------------- errors and arguments
@@ -346,7 +349,9 @@ public:
     virtual ~DispatchObject()
     {
         try {
-            ObjectDestroyed();
+            ObjectDestroyed(m_kind);
+        } catch (const std::exception& e) {
+            Caught(m_kind, "Release", 0, e.what());
         } catch (...) {
             Caught(m_kind, "Release", 0, "unknown");
         }
@@ -575,6 +580,7 @@ protected:
         case 1004: return "SimCallLog";
         case 1005: return "SimFailCall";
         case 1006: return "SimCallCount";
+        case 1007: return "SimTakeViolations";
         }
         return nullptr;
     }
@@ -725,6 +731,17 @@ protected:
             if (result) {
                 result->vt = VT_I4;
                 result->lVal = TheState().callCount;
+            }
+            break;
+        }
+        case 1007: {
+            Arguments args(params, 0);
+            std::string lines;
+            for (const std::string& v : TakeViolations())
+                lines += v + "\n";
+            if (result) {
+                result->vt = VT_BSTR;
+                result->bstrVal = COleBstr(lines.c_str()).Detach();
             }
             break;
         }

@@ -78,6 +78,7 @@ LRESULT CALLBACK StyleEditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
         try {
             d.EndStyleEdit(LOWORD(wParam) == IDOK);
+            host.RaiseInjected(Host::Inside::StyleEditor);
         } catch (...) {
             KeepCaught(host.violations, "style editor: an exception inside WordPerfect");
         }
@@ -268,6 +269,7 @@ void Host::Reset()
     violations.clear();
     refusals.clear();
     m_faults.clear();
+    m_raiseAt[0] = m_raiseAt[1] = 0;
     giveReplies = true;
     listItemsAnsi = false;
     copyLead.clear();
@@ -370,6 +372,7 @@ void Host::OnReleaseReply(BYTE* reply)
         }
         m_replies.erase(it);
         delete[] reply;
+        RaiseInjected(Inside::ReplyRelease);
     } catch (...) {
         KeepCaught(violations, "0x41A: an exception inside WordPerfect");
     }
@@ -380,6 +383,15 @@ void Host::InjectException(uint16_t token, int n)
     Fault fault{token, n, kRefused, false};
     fault.raise = true;
     m_faults.push_back(fault);
+}
+
+void Host::InjectException(Inside where, int n) { m_raiseAt[int(where)] = n; }
+
+void Host::RaiseInjected(Inside where)
+{
+    int& due = m_raiseAt[int(where)];
+    if (due > 0 && --due == 0)
+        throw std::bad_alloc();
 }
 
 LRESULT Host::OnToken(const void* send)

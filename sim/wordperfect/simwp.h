@@ -352,6 +352,12 @@ public:
     // The n-th call of `token` (0: of any token) counted from now throws inside WordPerfect
     // before it is carried out.
     void InjectException(uint16_t token, int n);
+    // WordPerfect's own work for the add-in outside a product command: taking a reply block
+    // back (0x41A) and the style editor's OK or Cancel ending the style edit. The n-th time from
+    // now that it runs, it throws inside WordPerfect once it is done.
+    enum class Inside { ReplyRelease, StyleEditor };
+    void InjectException(Inside where, int n);
+    void RaiseInjected(Inside where);  // throws when an exception injected there is due
 
 private:
     struct Fault {
@@ -367,6 +373,7 @@ private:
     long Run(const LoggedCall& call, long& number, std::string& text, bool& ansi);
     void Log(const LoggedCall& call);
     std::vector<Fault> m_faults;
+    int m_raiseAt[2] = {};  // by Inside: the runs until the injected exception, 0 for none
     std::set<BYTE*> m_replies;
     std::vector<HMODULE> m_loaded;
     int m_loadedVersion = -1;

@@ -91,3 +91,16 @@ void ManagerSession::FailCall(long nth, const char* kind)
     m_control.InvokeHelper(1005, DISPATCH_METHOD, VT_EMPTY, nullptr,
                            reinterpret_cast<const BYTE*>(VTS_I4 VTS_BSTR), nth, kind);
 }
+
+std::vector<std::string> ManagerSession::TakeViolations()
+{
+    CString lines;
+    m_control.InvokeHelper(1007, DISPATCH_METHOD, VT_BSTR, &lines, reinterpret_cast<const BYTE*>(VTS_NONE));
+    std::vector<std::string> out;
+    const std::string text = lines.str();
+    for (size_t start = 0, end; start < text.size(); start = end + 1) {
+        end = text.find('\n', start);
+        out.push_back(text.substr(start, end - start));
+    }
+    return out;
+}

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 enum class Server { InProcess, OutOfProcess };
 
@@ -36,6 +37,9 @@ public:
     // Calls and object creations since the session began, and a fault at the n-th from now.
     long CallCount();
     void FailCall(long nth, const char* kind);
+    // The exceptions that the manager's process caught and answered with an error since the
+    // last take, from the local server as from this process.
+    std::vector<std::string> TakeViolations();
 
     Server m_server;
     COleDispatchDriver m_control;

@@ -91,6 +91,49 @@ TEST_P(BothServers, MarkedRecordsAreInsertedTenWithoutAQuestion)
     EXPECT_EQ(Text().rfind("Marked: {Turing, 1936 #1}{Turing, 1950 #2}", 0), 0u) << Text();
 }
 
+// An exception inside the manager's own code never reaches Word: a member answers the
+// automation error of a failed member, the class object a failed creation, and an object's last
+// Release answers as it would have. Insert Citation shows that error once or, for Release,
+// nothing and writes its citation; the manager records the exception, leaks nothing and goes on
+// serving.
+TEST_P(BothServers, AnExceptionInsideTheManagerIsAnErrorAnswerAndTheManagerServesOn)
+{
+    struct Case {
+        const char* member;
+        const char* message;   // null: none, and the citation is written
+        const char* recorded;  // the beginning of what the manager records
+    };
+    const Case cases[] = {
+        {"Search.Search", "The citation manager met an internal error.", "Search member 2"},
+        {"Search.Create", "", "Search.Create"},  // the framework's text of E_UNEXPECTED
+        {"Search.Release", nullptr, "Search.Release"},
+    };
+    const std::string text = "As shown by Shannon, information has a measure.\n";
+    m_manager->TakeViolations();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        SetText(text);
+        Select("Shannon");
+        m_manager->SetFault(c.member, "throw");
+        driver.ClearShown();
+        if (c.message)
+            driver.Expect(lq5test::AnyBox().Press(IDOK));
+        Run("LQ5InsertCitation");
+        EXPECT_TRUE(driver.AllSeen());
+        const std::vector<lq5test::BoxRecord> boxes = driver.MessageBoxes();
+        ASSERT_EQ(boxes.size(), c.message ? 1u : 0u);
+        if (c.message)
+            EXPECT_NE(boxes[0].text.find(c.message), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(Text(), c.message ? text : "As shown by {Shannon, 1948 #3}, information has a measure.\n");
+        std::vector<std::string> recorded;
+        ASSERT_NO_THROW(recorded = m_manager->TakeViolations()) << "the manager's process has ended";
+        ASSERT_EQ(recorded.size(), 1u);
+        EXPECT_EQ(recorded[0].rfind(c.recorded, 0), 0u) << recorded[0];
+        EXPECT_EQ(m_manager->LiveObjects(), 1) << "only the control object is left";
+        ResetManager();
+    }
+}
+
 // Each command writes its citations under its own settings (the screen frozen, field codes
 // shown, Word's options set), whatever the user's are, and gives the user's back afterwards.
 TEST_F(Insert, CitationsAreWrittenUnderTheInsertionSettingsAndTheUsersComeBack)

@@ -1,9 +1,13 @@
 // The fault sweep: each command runs once cleanly to count its product commands and manager
 // calls, then once for every position with that call failing (an error reply of WordPerfect, a
 // COM error of the manager, and once each a manager gone away and an exception thrown inside
-// WordPerfect and inside the manager, which must reach the add-in as an error answer). Every run must end with at most one
-// message, WordPerfect's settings as the user had them, WordPerfect back in the body and enabled,
-// and every citation whole: its style text and data code intact and readable, old or new.
+// WordPerfect and inside the manager, which must reach the add-in as an error answer). Once
+// each, too, an exception inside work whose answer the add-in does not read: WordPerfect taking
+// a reply block back, its style editor's button ending a style edit, the manager's last Release
+// of an object; the command must then end as the clean run did. Every run must end with at most
+// one message, WordPerfect's settings as the user had them, WordPerfect back in the body and
+// enabled, and every citation whole: its style text and data code intact and readable, old or
+// new.
 #include "wp_commands_fixture.h"
 
 #include "citemgr.h"
@@ -135,14 +139,22 @@ protected:
     struct Outcome {
         size_t productCommands = 0;
         int managerCalls = 0;
+        int styleEditors = 0;        // style editors opened (each closed by its button)
+        std::string managerObject;   // the kind of the first manager object called, if any
+        std::vector<std::string> boxes;
+        std::string document;
     };
 
+    // How a run must end besides: with at most one message (a failed call); with an exception
+    // inside WordPerfect or the manager recorded once and, as its error answer reached the
+    // add-in, exactly one message; or with it recorded once and everything as in the clean run.
+    enum class Ending { AtMostOneMessage, OneMessage, AsClean };
+
     // One run from the document as opened; `fault` arms the failure. Checks every rule of the
-    // sweep and answers what the run called. With `thrown`, the fault is an exception inside
-    // WordPerfect or the manager: it must come to the add-in as an error answer, recorded once,
-    // and show exactly one message.
+    // sweep and answers what the run called and showed.
     Outcome RunOnce(const Command& c, const simwp::Document& opened, const std::function<void()>& fault,
-                    const std::string& what, bool thrown = false)
+                    const std::string& what, Ending ending = Ending::AtMostOneMessage,
+                    const Outcome* clean = nullptr)
     {
         SCOPED_TRACE(std::string(c.title) + ", " + what);
         host.Reset();
@@ -162,10 +174,16 @@ protected:
             out.productCommands = host.log.size();
             const std::vector<BoxRecord> boxes = driver.MessageBoxes();
             EXPECT_LE(boxes.size(), 1u) << boxes[0].text << " / " << boxes[1].text;
-            if (thrown)
+            if (ending == Ending::OneMessage)
                 EXPECT_EQ(boxes.size(), 1u) << "the error answer is reported";
+            for (const BoxRecord& box : boxes)
+                out.boxes.push_back(box.text);
         }
         out.managerCalls = int(manager->CallCount() - manager0);
+        const std::string calls = manager->CallLog();
+        out.managerObject = calls.substr(0, calls.find('.'));
+        for (const simwp::LoggedCall& call : host.log)
+            out.styleEditors += call.token == 225;
         std::string failed;
         for (const simwp::LoggedCall& call : host.log)
             if (call.result == -1 && failed.empty())
@@ -177,8 +195,12 @@ protected:
         host.violations.clear();
         for (const std::string& v : citemgr::TakeViolations())
             violations.push_back("manager: " + v);
-        if (thrown && violations.size() == 1 && violations[0].find("exception") != std::string::npos)
-            violations.clear();
+        if (ending != Ending::AtMostOneMessage) {
+            if (violations.size() == 1 && violations[0].find("exception") != std::string::npos)
+                violations.clear();
+            else
+                ADD_FAILURE() << "the exception is not recorded once";
+        }
         for (const std::string& v : violations)
             ADD_FAILURE() << "host: " << v;
         EXPECT_EQ(host.OutstandingReplies(), 0u);
@@ -190,6 +212,12 @@ protected:
         EXPECT_FALSE(d.inStyleContents);
         EXPECT_TRUE(d.editingStyle.empty()) << d.editingStyle;
         EXPECT_TRUE(IsWindowEnabled(host.window));
+
+        out.document = d.Render();
+        if (ending == Ending::AsClean) {
+            EXPECT_EQ(out.boxes, clean->boxes);
+            EXPECT_EQ(out.document, clean->document);
+        }
 
         std::string error;
         const std::vector<Held> after = ReadCitations(d, error);
@@ -236,13 +264,29 @@ protected:
             RunOnce(c, opened, [&] { manager->FailCall(k, "disconnected"); },
                     "manager gone at call " + std::to_string(k));
             RunOnce(c, opened, [&] { manager->FailCall(k, "throw"); },
-                    "an exception inside the manager at call " + std::to_string(k), true);
+                    "an exception inside the manager at call " + std::to_string(k), Ending::OneMessage);
             runs += 2;
         }
         const int k = int(clean.productCommands + 1) / 2;
         RunOnce(c, opened, [&] { host.InjectException(0, k); },
-                "an exception inside WordPerfect at product command " + std::to_string(k), true);
-        ++runs;
+                "an exception inside WordPerfect at product command " + std::to_string(k), Ending::OneMessage);
+        RunOnce(c, opened, [&] { host.InjectException(simwp::Host::Inside::ReplyRelease, k); },
+                "an exception inside WordPerfect taking reply " + std::to_string(k) + " back", Ending::AsClean,
+                &clean);
+        runs += 2;
+        if (clean.styleEditors > 0) {
+            const int n = (clean.styleEditors + 1) / 2;
+            RunOnce(c, opened, [&] { host.InjectException(simwp::Host::Inside::StyleEditor, n); },
+                    "an exception inside WordPerfect as style editor " + std::to_string(n) + " closes",
+                    Ending::AsClean, &clean);
+            ++runs;
+        }
+        if (!clean.managerObject.empty()) {
+            const std::string member = clean.managerObject + ".Release";
+            RunOnce(c, opened, [&] { manager->SetFault(member.c_str(), "throw"); },
+                    "an exception inside the manager's last " + member, Ending::AsClean, &clean);
+            ++runs;
+        }
         printf("sweep: %s: %zu product-command positions, %d manager positions, %d runs\n", c.title,
                clean.productCommands, clean.managerCalls, runs);
         fflush(stdout);
