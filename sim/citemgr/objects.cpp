@@ -329,12 +329,24 @@ void SetText(BSTR* out, const std::string& text)
     *out = bstr.Detach();
 }
 
+// Called by the client itself: nothing may leave it either.
 HRESULT STDMETHODCALLTYPE FillDeferred(EXCEPINFO* info)
 {
-    info->bstrDescription = COleBstr("The citation manager reports a deferred error.").Detach();
-    info->bstrSource = COleBstr("Lorvane").Detach();
-    info->scode = E_FAIL;
-    return S_OK;
+    if (!info)
+        return E_POINTER;
+    try {
+        COleBstr description("The citation manager reports a deferred error.");
+        COleBstr source("Lorvane");
+        info->bstrDescription = description.Detach();
+        info->bstrSource = source.Detach();
+        info->scode = E_FAIL;
+        return S_OK;
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+    Caught("Error", "FillDeferred", 0, "no memory for its texts");
+    return E_OUTOFMEMORY;
 }
 
 // ---------------------------------------------------------------- the dispatch objects
