@@ -123,6 +123,7 @@ private:
             Measure(r, m_manager, endMessages, host().violations, [&] { host().Notify(id); });
             r.hostCalls = host().logDropped - dropped + host().log.size();
             r.hostWork = host().doc.work - work;
+            r.documentBytes = host().doc.BytesHeld();
             if (host().OutstandingReplies())
                 r.problems.push_back(std::to_string(host().OutstandingReplies()) + " replies not handed back");
             check(r);
