@@ -23,7 +23,7 @@ std::vector<Citation> Citations(const simwp::Document& doc)
     std::vector<Citation> out;
     const auto& items = doc.items;
     for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i].kind != simwp::Element::StyleOn || items[i].style != kCitationStyle)
+        if (items[i].kind != simwp::Element::StyleOn || items[i].Style() != kCitationStyle)
             continue;
         Citation c;
         size_t j = i + 1;
@@ -31,7 +31,7 @@ std::vector<Citation> Citations(const simwp::Document& doc)
             c.shown += items[j].ch;
         if (j < items.size() && items[j].kind == simwp::Element::StyleOff)
             ++j;
-        c.data = j < items.size() && items[j].kind == simwp::Element::DataCode && items[j].tag == kDataTag;
+        c.data = j < items.size() && items[j].kind == simwp::Element::DataCode && items[j].Tag() == kDataTag;
         out.push_back(c);
         i = j;
     }
@@ -44,7 +44,7 @@ std::string ReferenceList(const simwp::Document& doc)
     std::string text;
     bool inside = false;
     for (const simwp::Element& e : doc.items) {
-        if (e.kind == simwp::Element::StyleOn && e.style == kRefListStyle)
+        if (e.kind == simwp::Element::StyleOn && e.Style() == kRefListStyle)
             inside = true;
         else if (e.kind == simwp::Element::StyleOff)
             inside = false;
@@ -123,6 +123,7 @@ private:
             Measure(r, m_manager, endMessages, host().violations, [&] { host().Notify(id); });
             r.hostCalls = host().logDropped - dropped + host().log.size();
             r.hostWork = host().doc.work - work;
+            r.documentBytes = host().doc.BytesHeld();
             if (host().OutstandingReplies())
                 r.problems.push_back(std::to_string(host().OutstandingReplies()) + " replies not handed back");
             check(r);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
 
 namespace simwp {
@@ -30,6 +31,76 @@ std::string FromWP(const uint16_t* text)
     return out;
 }
 
+namespace {
+
+// Values kept once each, by index: what elements refer to (formats, style names) is few
+// whatever the document's length, so the table stays small. References stay valid as it grows.
+template <class Value>
+class Interned {
+public:
+    Interned(Value first, size_t limit, const char* what) : m_values{first}, m_limit(limit), m_what(what)
+    {
+        m_index.emplace(std::move(first), 0);
+    }
+    const Value& operator[](uint16_t id) const { return m_values.at(id); }
+    uint16_t Id(const Value& value)
+    {
+        if (m_values[m_last] == value)
+            return m_last;
+        if (const auto it = m_index.find(value); it != m_index.end())
+            return m_last = it->second;
+        // Refused before it is indexed: a value that fits no index must not stand for another.
+        if (m_values.size() >= m_limit)
+            throw std::length_error(std::string("simulated WordPerfect: too many ") + m_what);
+        m_values.push_back(value);
+        m_index.emplace(value, uint16_t(m_values.size() - 1));
+        return m_last = uint16_t(m_values.size() - 1);
+    }
+
+private:
+    std::deque<Value> m_values;
+    std::map<Value, uint16_t> m_index;
+    size_t m_limit;
+    const char* m_what;
+    uint16_t m_last = 0;
+};
+
+Interned<Format>& Formats()
+{
+    static Interned<Format> formats(Format(), 0x10000, "character formats");
+    return formats;
+}
+
+// 15 bits: a closing code keeps the index of the style it closed beside a flag.
+Interned<std::string>& StyleNames()
+{
+    static Interned<std::string> names(std::string(), 0x8000, "style names");
+    return names;
+}
+
+}  // namespace
+
+const Format& Element::CharFormat() const { return Formats()[kind == Char ? m_index : 0]; }
+
+void Element::SetFormat(const Format& format) { m_index = Formats().Id(format); }
+
+const std::string& Element::Style() const { return StyleNames()[StyleName()]; }
+
+void Element::SetStyle(const std::string& name) { m_index = StyleNames().Id(name); }
+
+const std::vector<uint8_t>& Element::Payload() const
+{
+    static const std::vector<uint8_t> none;
+    return m_payload ? *m_payload : none;
+}
+
+std::vector<uint8_t>& Element::Payload()
+{
+    if (!m_payload)
+        m_payload = std::make_unique<std::vector<uint8_t>>();
+    return *m_payload;
+}
+
 Elements::operator std::vector<Element>() const
 {
     std::vector<Element> out(m_buf.begin(), m_buf.begin() + long(m_gapStart));
@@ -42,6 +113,14 @@ Element& Elements::at(size_t i)
     if (i >= size())
         throw std::out_of_range("Elements::at");
     return (*this)[i];
+}
+
+size_t Elements::BytesHeld() const
+{
+    size_t bytes = m_buf.capacity() * sizeof(Element);
+    for (const Element& e : *this)
+        bytes += e.BytesOutOfLine();
+    return bytes;
 }
 
 size_t Elements::MoveGap(size_t to)
@@ -60,22 +139,30 @@ size_t Elements::MoveGap(size_t to)
     return moved;
 }
 
+void Elements::Reserve(size_t n)
+{
+    const size_t length = size(), gap = m_gapEnd - m_gapStart;
+    // Growth by half again keeps the copies few (amortised, a constant per element); a gap of
+    // more than the text and a margin is given back, so that a stream that shrank holds no
+    // more than it shows.
+    if (gap >= n && gap - n <= length + 4096)
+        return;
+    const size_t capacity = length + n + (length + n) / 2 + 64;
+    const size_t after = m_buf.size() - m_gapEnd;
+    std::vector<Element> resized(capacity);
+    for (size_t i = 0; i < m_gapStart; ++i)
+        resized[i] = std::move(m_buf[i]);
+    for (size_t i = 0; i < after; ++i)
+        resized[capacity - after + i] = std::move(m_buf[m_gapEnd + i]);
+    m_buf = std::move(resized);
+    m_gapEnd = capacity - after;
+}
+
 size_t Elements::Insert(size_t at, const Element* first, size_t count)
 {
     at = std::min(at, size());
-    size_t moved = MoveGap(at);
-    if (m_gapEnd - m_gapStart < count) {
-        // The buffer doubles: amortised, a constant per element.
-        const size_t after = m_buf.size() - m_gapEnd;
-        const size_t capacity = std::max<size_t>(64, 2 * (size() + count));
-        std::vector<Element> grown(capacity);
-        for (size_t i = 0; i < m_gapStart; ++i)
-            grown[i] = std::move(m_buf[i]);
-        for (size_t i = 0; i < after; ++i)
-            grown[capacity - after + i] = std::move(m_buf[m_gapEnd + i]);
-        m_buf = std::move(grown);
-        m_gapEnd = capacity - after;
-    }
+    const size_t moved = MoveGap(at);
+    Reserve(count);
     for (size_t i = 0; i < count; ++i)
         m_buf[m_gapStart++] = first[i];
     return moved;
@@ -90,6 +177,7 @@ size_t Elements::Erase(size_t from, size_t to)
     for (size_t i = 0; i < to - from; ++i)
         m_buf[m_gapEnd + i] = Element();
     m_gapEnd += to - from;
+    Reserve(0);
     return moved;
 }
 
@@ -104,11 +192,10 @@ void Document::MoveStyleCursor(size_t at) const
     for (; m_cursor < at; ++m_cursor, ++work) {
         const Element& e = items[m_cursor];
         if (e.kind == Element::StyleOn) {
-            m_open.push_back(e.style);
+            m_open.push_back(e.StyleName());
         } else if (e.kind == Element::StyleOff) {
-            e.closedOne = !m_open.empty();
-            e.closed = e.closedOne ? m_open.back() : std::string();
-            if (e.closedOne)
+            e.SetClosed(!m_open.empty(), m_open.empty() ? 0 : m_open.back());
+            if (!m_open.empty())
                 m_open.pop_back();
         }
     }
@@ -116,15 +203,29 @@ void Document::MoveStyleCursor(size_t at) const
         const Element& e = items[m_cursor - 1];
         if (e.kind == Element::StyleOn && !m_open.empty())
             m_open.pop_back();
-        else if (e.kind == Element::StyleOff && e.closedOne)
-            m_open.push_back(e.closed);
+        else if (e.kind == Element::StyleOff && e.ClosedOne())
+            m_open.push_back(e.ClosedName());
     }
 }
 
 std::string Document::StyleAt(size_t at) const
 {
     MoveStyleCursor(at);
-    return m_open.empty() ? std::string() : m_open.back();
+    return m_open.empty() ? std::string() : StyleNames()[m_open.back()];
+}
+
+size_t Document::BytesHeld() const
+{
+    size_t bytes = items.BytesHeld() + body.items.BytesHeld();
+    auto held = [](const std::vector<Element>& elements) {
+        size_t n = elements.capacity() * sizeof(Element);
+        for (const Element& e : elements)
+            n += e.BytesOutOfLine();
+        return n;
+    };
+    for (const auto& [name, contents] : styleContents)
+        bytes += held(contents);
+    return bytes + held(editedContents);
 }
 
 void Document::Insert(size_t at, const std::vector<Element>& elements)
@@ -191,12 +292,10 @@ void Document::TypeText(const std::string& text)
 {
     DeleteSelection();
     std::vector<Element> chars;
+    Element e;
+    e.SetFormat({face, size, Attributes()});
     for (char c : text) {
-        Element e;
         e.ch = c;
-        e.face = face;
-        e.size = size;
-        e.attributes = Attributes();
         chars.push_back(e);
     }
     Insert(pos, chars);
@@ -206,8 +305,8 @@ void Document::InsertDataCode(uint16_t tag, const std::vector<uint8_t>& payload)
 {
     Element e;
     e.kind = Element::DataCode;
-    e.tag = tag;
-    e.payload = payload;
+    e.SetTag(tag);
+    e.Payload() = payload;
     Insert(pos, {e});
 }
 
@@ -237,8 +336,8 @@ bool Document::HasStyle(const std::string& name) const
 void Document::AddStylesOf(const std::vector<Element>& elements)
 {
     for (const Element& e : elements)
-        if (e.kind == Element::StyleOn && !HasStyle(e.style))
-            styles.push_back(e.style);
+        if (e.kind == Element::StyleOn && !HasStyle(e.Style()))
+            styles.push_back(e.Style());
 }
 
 void Document::OpenContents()
@@ -307,11 +406,11 @@ std::string Document::Render() const
         const Element& e = items[i];
         switch (e.kind) {
         case Element::Char: out += e.ch; break;
-        case Element::StyleOn: out += "[" + e.style + ">"; break;
+        case Element::StyleOn: out += "[" + e.Style() + ">"; break;
         case Element::StyleOff: out += "<]"; break;
         case Element::DataCode: {
             char code[32];
-            snprintf(code, sizeof code, "{%04X:%u}", e.tag, unsigned(e.payload.size()));
+            snprintf(code, sizeof code, "{%04X:%u}", e.Tag(), unsigned(e.Payload().size()));
             out += code;
             break;
         }
@@ -330,9 +429,9 @@ void Document::Load(const std::string& notation)
         if (notation[i] == '[') {
             const size_t close = notation.find('>', i);
             e.kind = Element::StyleOn;
-            e.style = notation.substr(i + 1, close - i - 1);
-            if (!HasStyle(e.style))
-                styles.push_back(e.style);
+            e.SetStyle(notation.substr(i + 1, close - i - 1));
+            if (!HasStyle(e.Style()))
+                styles.push_back(e.Style());
             i = close;
         } else if (notation.compare(i, 2, "<]") == 0) {
             e.kind = Element::StyleOff;
@@ -342,8 +441,8 @@ void Document::Load(const std::string& notation)
             unsigned tag = 0, bytes = 0;
             sscanf(notation.c_str() + i, "{%x:%u}", &tag, &bytes);
             e.kind = Element::DataCode;
-            e.tag = uint16_t(tag);
-            e.payload.assign(bytes, 0);
+            e.SetTag(uint16_t(tag));
+            e.Payload().assign(bytes, 0);
             i = close;
         } else {
             e.ch = notation[i];
@@ -386,17 +485,18 @@ std::vector<uint8_t> Document::Fragment(size_t from, size_t to) const
         if (e.kind == Element::StyleOn) {
             out.push_back(0xD1);
             out.push_back(0x00);
-            u16(e.style.size() + 4);
-            out.insert(out.end(), e.style.begin(), e.style.end());
+            u16(e.Style().size() + 4);
+            out.insert(out.end(), e.Style().begin(), e.Style().end());
         } else if (e.kind == Element::StyleOff) {
             out.insert(out.end(), {0xF3, 0x00, 0x00});
         } else {
-            const size_t size = e.payload.size() + 12;
+            const std::vector<uint8_t>& payload = e.Payload();
+            const size_t size = payload.size() + 12;
             out.insert(out.end(), {0xE1, 0x0B});
             u16(size);
             out.insert(out.end(), {0, 0, 0});
-            u16(e.tag);
-            out.insert(out.end(), e.payload.begin(), e.payload.end());
+            u16(e.Tag());
+            out.insert(out.end(), payload.begin(), payload.end());
             u16(size);
             out.push_back(0xE1);
         }
@@ -428,8 +528,8 @@ bool Document::ParseFragment(const uint8_t* data, size_t size, std::vector<Eleme
                 data[pos + codeSize - 1] != 0xE1)
                 return false;
             e.kind = Element::DataCode;
-            e.tag = uint16_t(u16(pos + 7));
-            e.payload.assign(data + pos + 9, data + pos + codeSize - 3);
+            e.SetTag(uint16_t(u16(pos + 7)));
+            e.Payload().assign(data + pos + 9, data + pos + codeSize - 3);
             out.push_back(e);
             pos += codeSize;
         } else if (first == 0xF3) {
@@ -444,7 +544,7 @@ bool Document::ParseFragment(const uint8_t* data, size_t size, std::vector<Eleme
                 return false;
             if (first == 0xD1) {
                 e.kind = Element::StyleOn;
-                e.style.assign(reinterpret_cast<const char*>(data + pos + 4), n - 4);
+                e.SetStyle(std::string(reinterpret_cast<const char*>(data + pos + 4), n - 4));
                 out.push_back(e);
             } else {
                 for (size_t i = 4; i < n; ++i) {

@@ -700,7 +700,7 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
             if (!d.findStyle.empty()) {
                 end = i + 1;
                 return i < d.items.size() && d.items[i].kind == Element::StyleOn &&
-                       Lower(d.items[i].style) == Lower(d.findStyle);
+                       Lower(d.items[i].Style()) == Lower(d.findStyle);
             }
             if (d.findText.size() == 1 && d.findText[0] == 0xFC65) {
                 end = i + 1;
@@ -760,14 +760,14 @@ long Host::Run(const LoggedCall& call, long& number, std::string& text, bool& an
             return kRefused;
         Element on;
         on.kind = Element::StyleOn;
-        on.style = name;
+        on.SetStyle(name);
         Element off;
         off.kind = Element::StyleOff;
         if (d.HasSelection()) {
             const size_t from = d.SelStart(), to = d.SelEnd();
             // Text that the style's codes surround already keeps them.
             if (from > 0 && to < d.items.size() && d.items[from - 1].kind == Element::StyleOn &&
-                d.items[from - 1].style == name && d.items[to].kind == Element::StyleOff)
+                d.items[from - 1].Style() == name && d.items[to].kind == Element::StyleOff)
                 return 0;
             std::vector<std::string> covering;
             for (const auto& [mark, range] : d.bookmarks)
@@ -964,9 +964,9 @@ std::vector<TypedRun> TypedRuns(const Document& doc, size_t from, size_t to)
         const Element& e = doc.items[i];
         if (e.kind != Element::Char)
             continue;
-        if (runs.empty() || runs.back().face != e.face || runs.back().size != e.size ||
-            runs.back().attributes != e.attributes)
-            runs.push_back({std::string(), e.face, e.size, e.attributes});
+        if (runs.empty() || runs.back().face != e.Face() || runs.back().size != e.Size() ||
+            runs.back().attributes != e.Attributes())
+            runs.push_back({std::string(), e.Face(), e.Size(), e.Attributes()});
         runs.back().text += e.ch;
     }
     return runs;

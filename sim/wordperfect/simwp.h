@@ -6,11 +6,13 @@
 
 #include <windows.h>
 
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,25 +30,71 @@ std::string FromWP(const uint16_t* text);
 // Character attributes as WordPerfect keeps them on typed text.
 constexpr unsigned kBold = 0x1, kItalic = 0x2, kUnderline = 0x4, kSuperscript = 0x100, kSubscript = 0x200;
 
-struct Element {
-    enum Kind { Char, StyleOn, StyleOff, DataCode } kind = Char;
-    char ch = 0;
-    // Char typed with TypeText: the face, size and attributes it was typed in (an empty face:
-    // loaded or pasted, with no format of its own).
+// The format typed text carries: the face, size and attributes it was typed in (an empty face:
+// loaded or pasted, with no format of its own).
+struct Format {
     std::string face;
     long size = 0;
     unsigned attributes = 0;
-    std::string style;             // StyleOn
-    uint16_t tag = 0;              // DataCode
-    std::vector<uint8_t> payload;  // DataCode
-    // StyleOff, once the style cursor has passed it: the style it closed, if any.
-    mutable bool closedOne = false;
-    mutable std::string closed;
+    auto operator<=>(const Format&) const = default;
 };
+
+// One element of a stream in 8 bytes: its kind, its character, one index whose meaning is the
+// kind's (a character's format in the table of formats in use, a style code's name in the
+// table of style names, a data code's tag) and a data code's payload out of line. Formats and
+// style names are few and each is kept once, so a document holds its text at this size.
+struct Element {
+    enum Kind : uint8_t { Char, StyleOn, StyleOff, DataCode };
+    Kind kind = Char;
+    char ch = 0;
+
+    Element() = default;
+    Element(const Element& other) : kind(other.kind), ch(other.ch), m_index(other.m_index), m_payload(Copy(other)) {}
+    Element(Element&&) noexcept = default;
+    Element& operator=(const Element& other) { return *this = Element(other); }
+    Element& operator=(Element&&) noexcept = default;
+
+    // Char: its format.
+    const Format& CharFormat() const;
+    const std::string& Face() const { return CharFormat().face; }
+    long Size() const { return CharFormat().size; }
+    unsigned Attributes() const { return CharFormat().attributes; }
+    void SetFormat(const Format& format);
+    // StyleOn: its style's name.
+    const std::string& Style() const;
+    void SetStyle(const std::string& name);
+    // DataCode: its tag and payload.
+    uint16_t Tag() const { return kind == DataCode ? m_index : 0; }
+    void SetTag(uint16_t tag) { m_index = tag; }
+    const std::vector<uint8_t>& Payload() const;
+    std::vector<uint8_t>& Payload();
+    // The bytes held out of line.
+    size_t BytesOutOfLine() const { return m_payload ? sizeof *m_payload + m_payload->capacity() : 0; }
+
+private:
+    friend struct Document;
+    // StyleOff, once the style cursor has passed it: the style it closed, if any (kept in the
+    // index, whose top bit says whether it closed one).
+    static constexpr uint16_t kClosedOne = 0x8000;
+    bool ClosedOne() const { return m_index & kClosedOne; }
+    uint16_t ClosedName() const { return uint16_t(m_index & ~kClosedOne); }
+    void SetClosed(bool one, uint16_t name) const { m_index = one ? uint16_t(kClosedOne | name) : 0; }
+    // StyleOn: its name's index.
+    uint16_t StyleName() const { return kind == StyleOn ? m_index : 0; }
+    static std::unique_ptr<std::vector<uint8_t>> Copy(const Element& e)
+    {
+        return e.m_payload ? std::make_unique<std::vector<uint8_t>>(*e.m_payload) : nullptr;
+    }
+    mutable uint16_t m_index = 0;  // mutable for a closing code's closed style
+    std::unique_ptr<std::vector<uint8_t>> m_payload;
+};
+
+static_assert(sizeof(Element) == 4 + sizeof(void*));
 
 // The elements of a stream in a gap buffer, with the gap where the last edit was: an edit costs
 // what it inserts or removes and the distance from the previous edit, as in a word processor,
-// not the length of what follows it. Indexed and iterated like a vector.
+// not the length of what follows it. It grows by half again when the gap is used up and gives
+// back a gap that has grown far larger than the text. Indexed and iterated like a vector.
 class Elements {
 public:
     Elements() = default;
@@ -61,7 +109,9 @@ public:
     Element& at(size_t i);
     const Element& at(size_t i) const { return const_cast<Elements*>(this)->at(i); }
     Element& back() { return (*this)[size() - 1]; }
-    void clear() { m_buf.clear(), m_gapStart = m_gapEnd = 0; }
+    void clear() { std::vector<Element>().swap(m_buf), m_gapStart = m_gapEnd = 0; }
+    // The bytes held: the buffer (its gap included) and the payloads out of line.
+    size_t BytesHeld() const;
 
     template <class Owner, class Value>
     class Iterator {
@@ -127,6 +177,8 @@ public:
 
 private:
     size_t MoveGap(size_t to);
+    // Room for n more elements at the gap; a gap far larger than the text is given back.
+    void Reserve(size_t n);
     std::vector<Element> m_buf;
     size_t m_gapStart = 0, m_gapEnd = 0;
 };
@@ -211,6 +263,8 @@ struct Document {
     // Elements passed by the document's own walks (the style cursor, the finds, the shifts of
     // an edit), for the cost tests.
     mutable size_t work = 0;
+    // The bytes its streams hold: the body, open contents and every style's contents.
+    size_t BytesHeld() const;
     void AddStylesOf(const std::vector<Element>& elements);
 
     // Characters as they are; [Style>, <Style], {tag:n bytes} for the codes; | the insertion
@@ -239,7 +293,7 @@ private:
     void ForgetStyleCursor() { m_cursor = 0, m_cursorSize = size_t(-1), m_open.clear(); }
     mutable size_t m_cursor = 0;
     mutable size_t m_cursorSize = 0;  // items.size() when the cursor last knew the document
-    mutable std::vector<std::string> m_open;  // the styles open at m_cursor, innermost last
+    mutable std::vector<uint16_t> m_open;  // the names of the styles open at m_cursor, innermost last
 };
 
 // ---- The calls

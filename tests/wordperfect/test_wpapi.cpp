@@ -468,6 +468,25 @@ TEST_F(Api, EditsFindsAndStyleQueriesCostWhatTheyPassNotTheDocument)
     EXPECT_GT(doc().work, 0u);
 }
 
+// A long document with typed text holds a few bytes an element: no element keeps its own copy
+// of a format or a style's name, and a gap left by what was deleted is given back.
+TEST_F(Api, ADocumentHoldsAFewBytesAnElementAndGivesBackWhatWasDeleted)
+{
+    std::string draft;
+    for (int i = 0; i < 2000; ++i)
+        draft += "Text [[Citation]>ab<]{EAF6:2} ";
+    doc().Load(draft);
+    doc().pos = doc().items.size() / 2;
+    theWPAPI.SetFontFace("Book Antiqua Condensed");
+    theWPAPI.SetBold(TRUE);
+    for (int i = 0; i < 200; ++i)
+        theWPAPI.TypeText("typed in bold ");
+    ASSERT_EQ(simwp::TypedRuns(doc(), doc().pos - 2, doc().pos)[0].Describe(), "d  Book Antiqua Condensed 200 1");
+    EXPECT_LE(doc().BytesHeld(), 16 * doc().items.size());
+    doc().Erase(1000, doc().items.size());
+    EXPECT_LE(doc().BytesHeld(), 16 * 1000u);
+}
+
 // ---- Status and WPAPIException
 
 struct StatusRow {

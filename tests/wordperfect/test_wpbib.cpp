@@ -96,7 +96,7 @@ TEST_F(GenerateBibliography, ANumberedStylesCitationsAreSuperscriptInTheDocument
     std::vector<std::string> typed;
     const auto& items = doc().items;
     for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i].kind != simwp::Element::StyleOn || items[i].style != "[Citation]")
+        if (items[i].kind != simwp::Element::StyleOn || items[i].Style() != "[Citation]")
             continue;
         size_t end = i + 1;
         while (end < items.size() && items[end].kind == simwp::Element::Char)

@@ -57,8 +57,8 @@ protected:
     {
         simwp::Element code;
         code.kind = simwp::Element::DataCode;
-        code.tag = WP_DATA_CODE_TAG;
-        code.payload = payload;
+        code.SetTag(WP_DATA_CODE_TAG);
+        code.Payload() = payload;
         doc().items.insert(doc().items.begin() + long(at), code);
     }
 };
@@ -75,7 +75,7 @@ TEST_F(DataCode, WordPerfect8AndLaterTakeTheBlockByProductCommand)
         theWPAPI.WriteDataCode(WP_DATA_CODE_TAG, block.data());
         EXPECT_EQ(CallsSinceMark(), (std::vector<std::string>{"23", "1062 U60150 ^[4]"}));
         EXPECT_EQ(doc().Render(), "a{EAF6:4}|c");
-        EXPECT_EQ(doc().items[1].payload, (std::vector<uint8_t>{0x00, 0x80, 0x11, 0x22}));
+        EXPECT_EQ(doc().items[1].Payload(), (std::vector<uint8_t>{0x00, 0x80, 0x11, 0x22}));
         host.Disconnect();
     }
     Connect(10);
@@ -222,7 +222,7 @@ TEST_F(DataCode, APayloadTooLongForTheCodesSizeFieldsIsRefused)
     EXPECT_TRUE(CallsSinceMark().empty());
     block = Block(std::vector<BYTE>(WP_DATA_CODE_MAX_PAYLOAD, 'x'));
     theWPAPI.WriteDataCode(WP_DATA_CODE_TAG, block.data());
-    EXPECT_EQ(doc().items.at(0).payload.size(), WP_DATA_CODE_MAX_PAYLOAD);
+    EXPECT_EQ(doc().items.at(0).Payload().size(), WP_DATA_CODE_MAX_PAYLOAD);
 }
 
 // Another program holds the clipboard open: the system's reason is shown and the command ends

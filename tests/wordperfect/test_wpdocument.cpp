@@ -28,7 +28,7 @@ protected:
                          CStyledText("{Smith 1990}"));
     }
     // The payload of the data code at `index` of the body.
-    const std::vector<uint8_t>& Payload(size_t index) { return doc().items.at(index).payload; }
+    const std::vector<uint8_t>& Payload(size_t index) { return doc().items.at(index).Payload(); }
     void Select(size_t from, size_t to)
     {
         doc().anchor = long(from);
@@ -250,8 +250,8 @@ int ReadFailure(CCitation& citation)
 TEST_F(Document, ReadingPassesOverACodeOfAnotherKindAndReportsOneTooShortForOne)
 {
     doc().Load("a{EAF6:4}b{EAF6:1}c");
-    doc().items[1].payload = {0x01, 0x80, 0x00, 0x00};  // settings, not a citation
-    doc().items[3].payload = {0x00};
+    doc().items[1].Payload() = {0x01, 0x80, 0x00, 0x00};  // settings, not a citation
+    doc().items[3].Payload() = {0x00};
     CCitation citation;
     EXPECT_EQ(ReadFailure(citation), CArchiveException::endOfFile);
     EXPECT_EQ(doc().SelStart(), 3u);  // the short one, selected
@@ -261,7 +261,7 @@ TEST_F(Document, ReadingPassesOverACodeOfAnotherKindAndReportsOneTooShortForOne)
 TEST_F(Document, ABrokenCitationArchiveIsAnArchiveError)
 {
     doc().Load("a{EAF6:8}");
-    doc().items[1].payload = {0x00, 0x80, 0x11, 0x05, 0x91, 0x19, 0x01, 0x00};  // ends after the version
+    doc().items[1].Payload() = {0x00, 0x80, 0x11, 0x05, 0x91, 0x19, 0x01, 0x00};  // ends after the version
     CCitation citation;
     EXPECT_EQ(ReadFailure(citation), CArchiveException::endOfFile);
 }

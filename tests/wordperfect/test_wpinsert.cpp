@@ -41,9 +41,9 @@ TEST_F(InsertCitation, OneMatchIsWrittenAtOnceAsAStyleAndAVersion1DataCode)
     EXPECT_EQ(citations[0].m_record.m_databasePath, Database("Computing.lqd").c_str());
     // Kind 0x8000, then the citation archive's magic and version 1.
     const auto code = std::find_if(doc().items.begin(), doc().items.end(),
-                                   [](const simwp::Element& e) { return !e.payload.empty(); });
+                                   [](const simwp::Element& e) { return !e.Payload().empty(); });
     ASSERT_NE(code, doc().items.end());
-    EXPECT_EQ(std::vector<uint8_t>(code->payload.begin(), code->payload.begin() + 8),
+    EXPECT_EQ(std::vector<uint8_t>(code->Payload().begin(), code->Payload().begin() + 8),
               (std::vector<uint8_t>{0x00, 0x80, 0x11, 0x05, 0x91, 0x19, 0x01, 0x00}));
     // An unchanged database is not saved.
     EXPECT_EQ(GetReg("Quillset", "Default Database"), "<absent>");
@@ -67,9 +67,9 @@ TEST_F(InsertCitation, UnderWordPerfect7TheCitationIsPastedAsAVersion1DataCode)
     ASSERT_EQ(citations.size(), 1u);
     EXPECT_EQ(citations[0].m_record.m_recordId, 2);
     const auto code = std::find_if(doc().items.begin(), doc().items.end(),
-                                   [](const simwp::Element& e) { return !e.payload.empty(); });
+                                   [](const simwp::Element& e) { return !e.Payload().empty(); });
     ASSERT_NE(code, doc().items.end());
-    EXPECT_EQ(code->payload[6], 0x01) << "a version 1 citation";
+    EXPECT_EQ(code->Payload()[6], 0x01) << "a version 1 citation";
 }
 
 TEST_F(InsertCitation, TheUsersEditingCommandsAreAdjustedAndTheAddinsOwnAreNot)

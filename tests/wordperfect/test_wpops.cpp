@@ -63,7 +63,7 @@ protected:
         if (inRefList) {
             simwp::Element on;
             on.kind = simwp::Element::StyleOn;
-            on.style = "[RefList]";
+            on.SetStyle("[RefList]");
             doc().AddStylesOf({on});
             items.push_back(on);
         }
@@ -202,7 +202,7 @@ TEST_F(Walks, ADamagedDataCodeIsPassedOverAndTheOthersAreReverted)
     int seen = 0;
     for (auto& e : doc().items)
         if (e.kind == simwp::Element::DataCode && ++seen == 2)
-            e.payload.resize(e.payload.size() / 2);
+            e.Payload().resize(e.Payload().size() / 2);
     driver.Expect(Dialog(kRevertDlg).Then(RevertDialog("{", "}", 1)));
     driver.Expect(Confirm("#2", IDREVERT_ALL));
     // The end message says that one was left.

@@ -174,7 +174,7 @@ TEST_F(Settings, SavedSettingsLieInTheRefListStyleAndReadBack)
     EXPECT_EQ(doc().styles, std::vector<std::string>{"[RefList]"});
     EXPECT_EQ(doc().styleDescription, "Lorvane - Reference List");
     EXPECT_EQ(doc().RenderContents("[RefList]"), "{EAF6:42}");
-    const std::vector<uint8_t>& payload = doc().styleContents["[RefList]"].at(0).payload;
+    const std::vector<uint8_t>& payload = doc().styleContents["[RefList]"].at(0).Payload();
     ASSERT_EQ(payload.size(), 2 + kGolden.size() + 1);
     EXPECT_EQ(payload[0], 0x01);
     EXPECT_EQ(payload[1], 0x80);

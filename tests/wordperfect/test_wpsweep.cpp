@@ -50,7 +50,7 @@ std::vector<Held> ReadCitations(const simwp::Document& d, std::string& error)
     auto decode = [&](const simwp::Element& code, const std::string& shown, size_t at) {
         CCitation c;
         try {
-            CMemFile file(const_cast<BYTE*>(code.payload.data()), UINT(code.payload.size()));
+            CMemFile file(const_cast<BYTE*>(code.Payload().data()), UINT(code.Payload().size()));
             CArchive ar(&file, CArchive::load);
             WORD kind = 0;
             ar >> kind;
@@ -72,7 +72,7 @@ std::vector<Held> ReadCitations(const simwp::Document& d, std::string& error)
     const auto& items = d.items;
     for (size_t i = 0; i < items.size() && error.empty(); ++i) {
         const simwp::Element& e = items[i];
-        if (e.kind == simwp::Element::StyleOn && e.style == "[Citation]") {
+        if (e.kind == simwp::Element::StyleOn && e.Style() == "[Citation]") {
             std::string shown;
             size_t j = i + 1;
             while (j < items.size() && items[j].kind == simwp::Element::Char)
@@ -84,7 +84,7 @@ std::vector<Held> ReadCitations(const simwp::Document& d, std::string& error)
             }
             decode(items[j + 1], shown, j + 1);
             i = j + 1;
-        } else if (e.kind == simwp::Element::DataCode && e.tag == kCitationTag) {
+        } else if (e.kind == simwp::Element::DataCode && e.Tag() == kCitationTag) {
             decode(e, "", i);
         }
     }

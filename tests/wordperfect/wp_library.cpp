@@ -68,8 +68,8 @@ simwp::Element Code(const std::vector<uint8_t>& payload)
 {
     simwp::Element e;
     e.kind = simwp::Element::DataCode;
-    e.tag = kTag;
-    e.payload = payload;
+    e.SetTag(kTag);
+    e.Payload() = payload;
     return e;
 }
 }  // namespace
@@ -178,7 +178,7 @@ void LibraryWPTest::Cite(const CCitation& citation)
     if (!visible.empty()) {
         simwp::Element on;
         on.kind = simwp::Element::StyleOn;
-        on.style = kCitationStyle;
+        on.SetStyle(kCitationStyle);
         elements.push_back(on);
         for (char c : visible) {
             simwp::Element e;
@@ -215,10 +215,10 @@ std::vector<CCitation> LibraryWPTest::Citations() const
 {
     std::vector<CCitation> out;
     for (const simwp::Element& e : host.doc.items) {
-        if (e.kind != simwp::Element::DataCode || e.tag != kTag)
+        if (e.kind != simwp::Element::DataCode || e.Tag() != kTag)
             continue;
         CCitation citation;
-        if (Unarchived(e.payload, kKindCitation, [&](CArchive& ar) { citation.Serialize(ar); }))
+        if (Unarchived(e.Payload(), kKindCitation, [&](CArchive& ar) { citation.Serialize(ar); }))
             out.push_back(citation);
     }
     return out;
@@ -230,9 +230,9 @@ bool LibraryWPTest::ReadStoredSettings(StoredWPSettings& out) const
     if (contents == host.doc.styleContents.end())
         return false;
     for (const simwp::Element& e : contents->second) {
-        if (e.kind != simwp::Element::DataCode || e.tag != kTag)
+        if (e.kind != simwp::Element::DataCode || e.Tag() != kTag)
             continue;
-        bool read = Unarchived(e.payload, kKindSettings, [&](CArchive& ar) {
+        bool read = Unarchived(e.Payload(), kKindSettings, [&](CArchive& ar) {
             DWORD magic = 0, reserved = 0;
             WORD version = 0, hasDatabase = 0;
             CString old, left, right, bookmark, path;

@@ -13,10 +13,10 @@ constexpr WORD kCitationKind = 0x8000;
 
 bool ReadCitationCode(const simwp::Element& code, CCitation& out)
 {
-    if (code.kind != simwp::Element::DataCode || code.tag != kTag)
+    if (code.kind != simwp::Element::DataCode || code.Tag() != kTag)
         return false;
     try {
-        std::vector<uint8_t> copy = code.payload;
+        std::vector<uint8_t> copy = code.Payload();
         CMemFile file(copy.data(), UINT(copy.size()));
         CArchive ar(&file, CArchive::load);
         WORD kind = 0;
@@ -53,15 +53,15 @@ std::vector<simwp::Element> DamageTest::Elements(const std::string& notation) co
         if (notation.compare(i, 2, "[[") == 0) {
             const size_t close = notation.find("]>", i);
             e.kind = simwp::Element::StyleOn;
-            e.style = notation.substr(i + 1, close - i);
+            e.SetStyle(notation.substr(i + 1, close - i));
             i = close + 1;
         } else if (notation.compare(i, 2, "<]") == 0) {
             e.kind = simwp::Element::StyleOff;
             ++i;
         } else if (notation.compare(i, 3, "{?}") == 0) {
             e.kind = simwp::Element::DataCode;
-            e.tag = kTag;
-            e.payload = {0x34, 0x12};
+            e.SetTag(kTag);
+            e.Payload() = {0x34, 0x12};
             i += 2;
         } else if (notation.compare(i, 2, "{#") == 0) {
             const size_t close = notation.find('}', i);
@@ -70,8 +70,8 @@ std::vector<simwp::Element> DamageTest::Elements(const std::string& notation) co
             const long id = std::stol(code.substr(0, equals));
             const std::string visible = equals == std::string::npos ? "{" + Temporary(id) + "}" : code.substr(equals + 1);
             e.kind = simwp::Element::DataCode;
-            e.tag = kTag;
-            e.payload = CitationPayload(Citation(id, visible));
+            e.SetTag(kTag);
+            e.Payload() = CitationPayload(Citation(id, visible));
             i = close;
         } else {
             e.ch = notation[i];
@@ -101,7 +101,7 @@ std::string DamageTest::Shown() const
     for (const simwp::Element& e : host.doc.items) {
         switch (e.kind) {
         case simwp::Element::Char: out += e.ch; break;
-        case simwp::Element::StyleOn: out += "[" + e.style + ">"; break;
+        case simwp::Element::StyleOn: out += "[" + e.Style() + ">"; break;
         case simwp::Element::StyleOff: out += "<]"; break;
         case simwp::Element::DataCode: {
             CCitation c;

@@ -143,10 +143,10 @@ TEST_F(Damaged, ACodeOfAnotherKindOrCutShortHidesNoCitationAfterIt)
         return d.items[0];
     };
     const Damage damages[] = {
-        {"kind of settings", [&](simwp::Document& d) { first(d).payload[1] = 0x80, first(d).payload[0] = 0x01; }, false},
-        {"payload of 1 byte", [&](simwp::Document& d) { first(d).payload.resize(1); }, true},
-        {"payload of 0 bytes", [&](simwp::Document& d) { first(d).payload.clear(); }, true},
-        {"archive cut", [&](simwp::Document& d) { first(d).payload.resize(12); }, true},
+        {"kind of settings", [&](simwp::Document& d) { first(d).Payload()[1] = 0x80, first(d).Payload()[0] = 0x01; }, false},
+        {"payload of 1 byte", [&](simwp::Document& d) { first(d).Payload().resize(1); }, true},
+        {"payload of 0 bytes", [&](simwp::Document& d) { first(d).Payload().clear(); }, true},
+        {"archive cut", [&](simwp::Document& d) { first(d).Payload().resize(12); }, true},
     };
     struct Command {
         const char* name;
@@ -186,7 +186,7 @@ TEST_F(Damaged, ACodeOfAnotherKindOrCutShortHidesNoCitationAfterIt)
     // names it rather than saying there is none.
     UseAuthorDate();
     Open("A [[Citation]>(Codd)<]{#4} B");
-    first(doc()).payload.resize(12);
+    first(doc()).Payload().resize(12);
     const std::vector<BoxRecord> boxes = RunAnswered(kGenerate, [](DialogDriver& d) { d.OnBox(AnyBox().Press(IDOK)); });
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("could not read 1 of"), std::string::npos) << boxes[0].text;
@@ -228,7 +228,7 @@ TEST_F(Damaged, ADamagedSettingsCodeLocksNoCommandOut)
                 Open("A [[Citation]>{Codd, 1970 #4}<]{#4} B");
                 doc().bookmarks["Mine"] = {0, 1};
                 StoreSettings({"", "{", "}", stored, ""});
-                damage.apply(doc().styleContents["[RefList]"][0].payload);
+                damage.apply(doc().styleContents["[RefList]"][0].Payload());
                 const std::vector<BoxRecord> boxes = RunAnswered(command.name, [&](DialogDriver& d) {
                     command.answers(d);
                     if (command.endMessage)
@@ -299,12 +299,12 @@ TEST(DamagedModel, AnEditChangesNothingItDidNotTouch)
     auto styled = [](const char* name) {
         simwp::Element e;
         e.kind = simwp::Element::StyleOn;
-        e.style = name;
+        e.SetStyle(name);
         return e;
     };
     simwp::Element code;
     code.kind = simwp::Element::DataCode;
-    code.payload = {1, 2, 3};
+    code.Payload() = {1, 2, 3};
     // Built from a vector, as style contents are: no gap at all.
     simwp::Elements items(std::vector<simwp::Element>{styled("[A]"), code, styled("[B]")});
     simwp::Element x;
@@ -315,9 +315,9 @@ TEST(DamagedModel, AnEditChangesNothingItDidNotTouch)
     items.Erase(1, 2);
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items[0].ch, 'x');
-    EXPECT_EQ(items[1].payload, (std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_EQ(items[2].style, "[A]");
-    EXPECT_EQ(items[3].style, "[B]");
+    EXPECT_EQ(items[1].Payload(), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(items[2].Style(), "[A]");
+    EXPECT_EQ(items[3].Style(), "[B]");
 
     // Text written again just before a bookmark stays outside it.
     simwp::Document d;

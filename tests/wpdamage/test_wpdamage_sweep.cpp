@@ -52,7 +52,7 @@ std::vector<Read> ReadBody(const simwp::Document& d, std::string& error)
             std::string shown;
             while (j > 0 && items[j - 1].kind == simwp::Element::Char)
                 shown.insert(shown.begin(), items[--j].ch);
-            if (j > 0 && items[j - 1].kind == simwp::Element::StyleOn && items[j - 1].style == "[Citation]" &&
+            if (j > 0 && items[j - 1].kind == simwp::Element::StyleOn && items[j - 1].Style() == "[Citation]" &&
                 shown != out.back().stored && error.empty())
                 error = "shown \"" + shown + "\" but stored \"" + out.back().stored + "\" at " + std::to_string(i);
         }
@@ -270,7 +270,7 @@ TEST_F(DamageSweep, NoDamageLosesAnUntouchedCitationOrTheWritersText)
     const size_t settingsCodes = base.styleContents.at("[RefList]").size();
     ASSERT_EQ(settingsCodes, 1u);
     const simwp::Element settingsCode = base.styleContents.at("[RefList]")[0];
-    auto payloadOf = [](simwp::Document& d, int k) -> std::vector<uint8_t>& { return d.items[Find(d, k).data].payload; };
+    auto payloadOf = [](simwp::Document& d, int k) -> std::vector<uint8_t>& { return d.items[Find(d, k).data].Payload(); };
 
     using Apply = std::function<std::set<int>(simwp::Document&, int)>;
     struct Kind {
@@ -325,7 +325,7 @@ TEST_F(DamageSweep, NoDamageLosesAnUntouchedCitationOrTheWritersText)
              const Where w = Find(d, k);
              simwp::Element on, off;
              on.kind = simwp::Element::StyleOn;
-             on.style = "[Emphasis]";
+             on.SetStyle("[Emphasis]");
              off.kind = simwp::Element::StyleOff;
              d.Insert(w.open + 3, {off});
              d.Insert(w.open, {on});
@@ -396,15 +396,15 @@ TEST_F(DamageSweep, NoDamageLosesAnUntouchedCitationOrTheWritersText)
              return std::set<int>{};
          }},
         {"settings code one byte short", false, [](simwp::Document& d, int) {
-             d.styleContents["[RefList]"][0].payload.pop_back();
+             d.styleContents["[RefList]"][0].Payload().pop_back();
              return std::set<int>{};
          }},
         {"settings magic changed", false, [](simwp::Document& d, int) {
-             d.styleContents["[RefList]"][0].payload[2] ^= 0x5A;
+             d.styleContents["[RefList]"][0].Payload()[2] ^= 0x5A;
              return std::set<int>{};
          }},
         {"settings code emptied", false, [](simwp::Document& d, int) {
-             d.styleContents["[RefList]"][0].payload.clear();
+             d.styleContents["[RefList]"][0].Payload().clear();
              return std::set<int>{};
          }},
         {"settings code duplicated", false, [](simwp::Document& d, int) {
