@@ -8,7 +8,13 @@ namespace {
 
 DWORD g_mainThread = 0;
 
-void OnLastRelease() { PostThreadMessageA(g_mainThread, WM_QUIT, 0, 0); }
+// The last object gone: the class objects go at once, so that a client asking now starts a new
+// manager rather than reaching this one as it ends.
+void OnLastRelease()
+{
+    citemgr::RevokeClassObjects();
+    PostThreadMessageA(g_mainThread, WM_QUIT, 0, 0);
+}
 
 }  // namespace
 
@@ -25,7 +31,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     // A manager that nobody connects to does not stay: a first client comes within seconds.
     const UINT_PTR idle = SetTimer(nullptr, 0, 60000, nullptr);
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    for (;;) {
+        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got == -1)
+            break;
+        // A client that came in before the class objects went is served until it lets go.
+        if (got == 0) {
+            if (citemgr::LiveObjects() == 0)
+                break;
+            continue;
+        }
         if (msg.message == WM_TIMER && msg.wParam == idle) {
             KillTimer(nullptr, idle);
             if (citemgr::LiveObjects() == 0)
