@@ -40,7 +40,7 @@ void SetServerExitCallback(void (*onLastRelease)());
 // "fail" and "activate" (creation), "false", "dispexc", "dispexc-nodesc", "dispexc-deferred", "efail", "eoom",
 // "empty", "wrongtype", "zero", "truncated", "padded", "lbound1", "shortblock", "nullbstr" and
 // "throw"; "Search.Release", "Format.Release", ... take "throw" alone, at an object's last
-// Release.
+// Release, and so does "Error.FillDeferred", in the fill-in of a deferred error.
 void SetFault(const std::string& member, const std::string& kind);
 // The n-th call or object creation from now on (whatever its member) fails: "efail", "eoom",
 // "dispexc..." as for SetFault, or "disconnected", which ends the server that answered: the call

@@ -335,6 +335,8 @@ HRESULT STDMETHODCALLTYPE FillDeferred(EXCEPINFO* info)
     if (!info)
         return E_POINTER;
     try {
+        if (TakeFault("Error.FillDeferred") == "throw")
+            throw std::runtime_error("injected");
         COleBstr description("The citation manager reports a deferred error.");
         COleBstr source("Lorvane");
         info->bstrDescription = description.Detach();
@@ -343,9 +345,12 @@ HRESULT STDMETHODCALLTYPE FillDeferred(EXCEPINFO* info)
         return S_OK;
     } catch (CException* e) {
         e->Delete();
+        Caught("Error", "FillDeferred", 0, "no memory for its texts");
+    } catch (const std::exception& e) {
+        Caught("Error", "FillDeferred", 0, e.what());
     } catch (...) {
+        Caught("Error", "FillDeferred", 0, "unknown");
     }
-    Caught("Error", "FillDeferred", 0, "no memory for its texts");
     return E_OUTOFMEMORY;
 }
 

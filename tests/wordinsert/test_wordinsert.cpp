@@ -100,13 +100,18 @@ TEST_P(BothServers, AnExceptionInsideTheManagerIsAnErrorAnswerAndTheManagerServe
 {
     struct Case {
         const char* member;
-        const char* message;   // null: none, and the citation is written
+        const char* message;   // null: none
+        bool written;          // the citation
         const char* recorded;  // the beginning of what the manager records
+        const char* failing = nullptr;  // a member failing first, with a deferred error
     };
     const Case cases[] = {
-        {"Search.Search", "The citation manager met an internal error.", "Search member 2"},
-        {"Search.Create", "", "Search.Create"},  // the framework's text of E_UNEXPECTED
-        {"Search.Release", nullptr, "Search.Release"},
+        {"Search.Search", "The citation manager met an internal error.", false, "Search member 2"},
+        {"Search.Create", "", false, "Search.Create"},  // the framework's text of E_UNEXPECTED
+        {"Search.Release", nullptr, true, "Search.Release"},
+        // The fill-in of a deferred error, called by the client in-process: an error without a
+        // text, which the add-in leaves to the manager to have shown.
+        {"Error.FillDeferred", nullptr, false, "Error.FillDeferred", "Search.Search"},
     };
     const std::string text = "As shown by Shannon, information has a measure.\n";
     m_manager->TakeViolations();
@@ -114,6 +119,8 @@ TEST_P(BothServers, AnExceptionInsideTheManagerIsAnErrorAnswerAndTheManagerServe
         SCOPED_TRACE(c.member);
         SetText(text);
         Select("Shannon");
+        if (c.failing)
+            m_manager->SetFault(c.failing, "dispexc-deferred");
         m_manager->SetFault(c.member, "throw");
         driver.ClearShown();
         if (c.message)
@@ -122,9 +129,10 @@ TEST_P(BothServers, AnExceptionInsideTheManagerIsAnErrorAnswerAndTheManagerServe
         EXPECT_TRUE(driver.AllSeen());
         const std::vector<lq5test::BoxRecord> boxes = driver.MessageBoxes();
         ASSERT_EQ(boxes.size(), c.message ? 1u : 0u);
-        if (c.message)
+        if (c.message) {
             EXPECT_NE(boxes[0].text.find(c.message), std::string::npos) << boxes[0].text;
-        EXPECT_EQ(Text(), c.message ? text : "As shown by {Shannon, 1948 #3}, information has a measure.\n");
+        }
+        EXPECT_EQ(Text(), c.written ? "As shown by {Shannon, 1948 #3}, information has a measure.\n" : text);
         std::vector<std::string> recorded;
         ASSERT_NO_THROW(recorded = m_manager->TakeViolations()) << "the manager's process has ended";
         ASSERT_EQ(recorded.size(), 1u);
