@@ -452,8 +452,9 @@ TEST_F(BibliographySetupSheet, CancelInSelectedFieldsAndSelectNoneThenOk)
             sheet.Ok();
         }), IDOK);
         EXPECT_EQ(m_setup.m_fields.m_shortFormFields.Contains(42), c.notesAfter);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_TRUE(m_setup.m_fields.m_shortFormFields.IsEmpty());
+        }
     }
 }
 

@@ -16,7 +16,8 @@
 
 namespace {
 
-std::string Text(const uint16_t* text) { return FromWP(text); }
+// Not every build of this file reads a name back.
+[[maybe_unused]] std::string Text(const uint16_t* text) { return FromWP(text); }
 
 class Handler : public WPTest {
 protected:
@@ -49,8 +50,9 @@ protected:
     }
     void TearDown() override
     {
-        if (m_connected)
+        if (m_connected) {
             EXPECT_EQ(host.Disconnect(), 1u);
+        }
         WPTest::TearDown();
     }
     uint16_t Id(const char* name) const { return host.CommandId(name); }
@@ -136,8 +138,9 @@ TEST_F(Handler, TheSharedCodeOfEachVersionIsBound)
         ASSERT_EQ(Connect(row.version), 1u);
         ASSERT_NE(host.shared, nullptr);
         EXPECT_STREQ(host.shared->library, row.shared);
-        if (row.strings)
+        if (row.strings) {
             EXPECT_NE(GetModuleHandleA(row.strings), nullptr);
+        }
         // The texts went through the bound string conversion.
         const uint16_t id = Id("Lorvane5.Help");
         EXPECT_GE(id, 0xD000);
@@ -270,8 +273,9 @@ TEST_F(Handler, AnExceptionInsideTheSharedCodeIsThatFunctionsFailureAndShowsNoth
         EXPECT_EQ(host.Notify(61196, {{'I', uint32_t(uintptr_t(record))}}), 0u);
         EXPECT_EQ(host.shared->entryCount, c.entries);
         EXPECT_EQ(host.shared->menuCount, c.menuCalls);
-        if (c.unregistered)
+        if (c.unregistered) {
             EXPECT_EQ(Id(c.unregistered), 0) << "its command object was not made";
+        }
         EXPECT_NE(Id("Lorvane5.Help"), 0);
         EXPECT_EQ(host.violations, std::vector<std::string>{std::string(c.function) +
                                                             ": an exception inside the shared code"});

@@ -174,8 +174,9 @@ protected:
             out.productCommands = host.log.size();
             const std::vector<BoxRecord> boxes = driver.MessageBoxes();
             EXPECT_LE(boxes.size(), 1u) << boxes[0].text << " / " << boxes[1].text;
-            if (ending == Ending::OneMessage)
+            if (ending == Ending::OneMessage) {
                 EXPECT_EQ(boxes.size(), 1u) << "the error answer is reported";
+            }
             for (const BoxRecord& box : boxes)
                 out.boxes.push_back(box.text);
         }

@@ -40,8 +40,9 @@ TEST_F(Unload, EveryUnloadTakesAwayWhatTheLoadMade)
         ASSERT_EQ(host.Connect(handler), 1u);
         char atomName[MAX_PATH] = {};
         GlobalGetAtomNameA(host.senderAtom, atomName, MAX_PATH);
-        if (cycle == 0)
+        if (cycle == 0) {
             EXPECT_FALSE(lq5test::AltDigitReachesAWindow()) << "the library's keyboard hook takes Alt+1";
+        }
         ASSERT_EQ(host.Notify(host.CommandId("Lorvane5.NextUnlinked")), 1u);
         EXPECT_EQ(doc().Text(doc().SelStart(), doc().SelEnd()), "{a}");
         ASSERT_EQ(host.Disconnect(), 1u);

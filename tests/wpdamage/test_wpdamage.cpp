@@ -177,8 +177,9 @@ TEST_F(Damaged, ACodeOfAnotherKindOrCutShortHidesNoCitationAfterIt)
             const bool named = !boxes.empty() && boxes[0].text.find("could not read") != std::string::npos;
             EXPECT_EQ(named, damage.named) << (boxes.empty() ? "" : boxes[0].text);
             // Counted once, though Generate Bibliography passes over it twice.
-            if (named)
+            if (named) {
                 EXPECT_NE(boxes[0].text.find("could not read 1 of"), std::string::npos) << boxes[0].text;
+            }
         }
     }
 
