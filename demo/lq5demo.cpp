@@ -3,7 +3,9 @@
 // records in the add-in's real dialogs, marks records in the citation manager and runs Insert
 // Marked References; then saves the document as RTF and prints it as text.
 //
-//   lq5demo [--addin PATH] [--shot] draft.rtf session.txt result.rtf
+//   lq5demo [--addin PATH] [--fresh-writer] [--shot] draft.rtf session.txt result.rtf
+//     --fresh-writer  removes the add-in's settings first, as for a writer who has never used
+//              it, so that the session plays alike whatever an earlier one left in the registry
 //     --shot   before answering the first dialog that a script line marks with "shot", print
 //              "READY left top right bottom" (its screen rectangle) and wait a few seconds,
 //              so that a picture can be taken
@@ -361,9 +363,32 @@ std::string DefaultAddin()
 #endif
 }
 
+// Removes a registry key with all its subkeys.
+LSTATUS DeleteKeyTree(HKEY parent, const std::string& name)
+{
+    HKEY key;
+    LSTATUS status = RegOpenKeyExA(parent, name.c_str(), 0, KEY_READ | KEY_WRITE, &key);
+    if (status != ERROR_SUCCESS)
+        return status;
+    char sub[256];
+    for (;;) {
+        DWORD length = sizeof sub;
+        status = RegEnumKeyExA(key, 0, sub, &length, nullptr, nullptr, nullptr, nullptr);
+        if (status != ERROR_SUCCESS)
+            break;
+        status = DeleteKeyTree(key, sub);
+        if (status != ERROR_SUCCESS)
+            break;
+    }
+    RegCloseKey(key);
+    if (status != ERROR_NO_MORE_ITEMS)
+        return status;
+    return RegDeleteKeyA(parent, name.c_str());
+}
+
 int Usage()
 {
-    fprintf(stderr, "usage: lq5demo [--addin PATH] [--shot] draft.rtf session.txt result.rtf\n");
+    fprintf(stderr, "usage: lq5demo [--addin PATH] [--fresh-writer] [--shot] draft.rtf session.txt result.rtf\n");
     return 2;
 }
 
@@ -374,12 +399,15 @@ int main(int argc, char** argv)
     setvbuf(stdout, nullptr, _IONBF, 0);
     std::string addin = DefaultAddin();
     std::vector<std::string> files;
+    bool freshWriter = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--addin" && i + 1 < argc)
             addin = argv[++i];
         else if (arg == "--shot")
             g_takeShots = true;
+        else if (arg == "--fresh-writer")
+            freshWriter = true;
         else if (arg.rfind("--", 0) == 0)
             return Usage();
         else
@@ -390,6 +418,13 @@ int main(int argc, char** argv)
     std::vector<Step> steps;
     if (!ParseSession(files[1].c_str(), steps))
         return 2;
+    if (freshWriter) {
+        const LSTATUS removed = DeleteKeyTree(HKEY_CURRENT_USER, "Software\\Ombrelle\\Lorvane 5\\Quillset");
+        if (removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND) {
+            fprintf(stderr, "lq5demo: the add-in's settings could not be removed (%ld)\n", long(removed));
+            return 1;
+        }
+    }
 
     if (FAILED(OleInitialize(nullptr))) {
         fprintf(stderr, "OleInitialize failed\n");
