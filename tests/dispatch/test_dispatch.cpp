@@ -54,6 +54,9 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
+// 600 generated records, opened only when named.
+std::string LargeDatabase() { return SamplesFolder() + "databases\\large\\Generated.lqd"; }
+
 class CiteMgr : public testing::TestWithParam<Server> {
 protected:
     // One local server for the whole suite: each test still starts from a reset manager.
@@ -217,7 +220,7 @@ TEST_P(CiteMgr, ApostrophesAndAccentedLettersTravelInTheAnsiCodePage)
 
 TEST_P(CiteMgr, MoreThanFiveHundredHitsSetTheFlagWithoutRecords)
 {
-    const std::string large = SamplesFolder() + "databases\\large\\Generated.lqd";
+    const std::string large = LargeDatabase();
     CSearchDispatch search;
     ASSERT_TRUE(search.Initialize());
     CMatchingRecordList results;
@@ -234,7 +237,7 @@ TEST_P(CiteMgr, MoreThanFiveHundredHitsSetTheFlagWithoutRecords)
 // local server outlives the session that opened it.
 TEST_P(CiteMgr, AResetClosesTheDatabasesOpenedByPath)
 {
-    const std::string large = SamplesFolder() + "databases\\large\\Generated.lqd";
+    const std::string large = LargeDatabase();
     CSearchDispatch search;
     ASSERT_TRUE(search.Initialize());
     CMatchingRecordList results;
