@@ -3,6 +3,7 @@
 // a user would answer them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -243,6 +244,66 @@ TEST_F(GenerateBibliography, ASecondRunReplacesTheListWhereItStands)
     EXPECT_NE(second.find("Machines may think (1); information has a measure (2)."), std::string::npos) << second;
     // The insertion point stands just before the list, collapsed.
     EXPECT_EQ(doc().Cur().SelStart(), doc().Cur().SelEnd());
+}
+
+// The list is replaced only while its bookmark holds what the last run wrote there. A bookmark
+// moved over the writer's text, or a list the writer edited, is kept as it stands and a new
+// list goes to the end of the main text; a list from before lists were recorded is replaced.
+TEST_F(GenerateBibliography, OnlyTheListTheLastRunWroteIsReplaced)
+{
+    struct Case {
+        const char* name;
+        std::function<void(simword::Document&)> change;
+        const char* kept;  // the text that must stay, or nullptr
+        int titles;        // how many list titles the document shows after
+    };
+    const Case cases[] = {
+        {"the list as written", [](simword::Document&) {}, nullptr, 1},
+        {"the bookmark moved over the writer's text",
+         [](simword::Document& d) {
+             std::string raw;
+             for (const simword::Char& ch : d.stories[simword::kMain].chars)
+                 raw += ch.ch;
+             const long at = long(raw.find("avoid goto"));
+             d.bookmarks[d.variables.at("LQRefListBookmark")] = {simword::kMain, at, at + 10};
+         },
+         "avoid goto", 2},
+        {"a word written into the list",
+         [](simword::Document& d) {
+             const simword::Bookmark list = d.bookmarks.at(d.variables.at("LQRefListBookmark"));
+             d.current = simword::kMain;
+             d.Select(list.start + 9, list.start + 9);
+             d.InsertText(" (draft)");
+         },
+         "Reference (draft) List", 1},
+        {"the list's record gone", [](simword::Document& d) { d.variables.erase("LQRefListCheck"); }, nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.Reset();
+        OpenDraft();
+        StoreSetup("Numbered.lqs");
+        ExpectSheetOk();
+        Run("LQ5GenerateBibliography");
+        ASSERT_EQ(ReferenceList().rfind("Reference List\n", 0), 0u) << ReferenceList();
+        c.change(doc());
+        ExpectSheetOk();
+        Run("LQ5GenerateBibliography");
+        EXPECT_TRUE(driver.AllSeen());
+        EXPECT_TRUE(driver.MessageBoxes().empty());
+        const std::string text = Text();
+        EXPECT_EQ(Count(text, "Reference List"), c.titles) << text;
+        if (c.kept)
+            EXPECT_NE(text.find(c.kept), std::string::npos) << text;
+        // The bookmark holds the new list, at the end of the main text.
+        const std::string list = ReferenceList();
+        EXPECT_EQ(list.rfind("Reference List\n", 0), 0u) << list;
+        EXPECT_EQ(text.substr(text.size() - list.size()), list);
+        // Run again with nothing changed: the new list is replaced where it stands.
+        ExpectSheetOk();
+        Run("LQ5GenerateBibliography");
+        EXPECT_EQ(Text(), text);
+    }
 }
 
 // The old list goes only once the new one stands after it: the manager failing to give the

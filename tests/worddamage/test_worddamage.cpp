@@ -376,10 +376,6 @@ struct Damage {
     // The damage puts a citation inside another field's result, which Word neither shows nor
     // finds while it shows field codes: no command reaches it, and it must come through as it was.
     bool outOfSight = false;
-    // The damage moves the list bookmark over the writer's text alone. Nothing in the document
-    // tells that text from a list the writer edited: Generate Bibliography replaces it as the
-    // list. A known loss, left open; every other command keeps it.
-    bool listOverText = false;
 };
 
 // The citation most damages hit: the second of the main text, between two untouched ones.
@@ -490,8 +486,7 @@ const std::vector<Damage>& Damages()
                  raw += c.ch;
              const long at = long(raw.find("wrote on relations."));
              d.bookmarks[BookmarkName(d)] = {simword::kMain, at, at + 19};
-         },
-         false, true},
+         }},
         {"the list bookmark over citations", [](Document& d) { ListBookmarkOverParagraph(d, "asked whether"); }},
         {"the list bookmark renamed",
          [](Document& d) {
@@ -501,6 +496,8 @@ const std::vector<Damage>& Damages()
          }},
         {"the list bookmark deleted", [](Document& d) { d.bookmarks.erase(BookmarkName(d)); }},
         {"the list bookmark's variable naming nothing", [](Document& d) { d.variables[kListBookmark] = "Gone"; }},
+        {"the list's record changed", [](Document& d) { d.variables.at("LQRefListCheck") = "1 00000000"; }},
+        {"the list's record gone", [](Document& d) { d.variables.erase("LQRefListCheck"); }},
         {"the set-up variable not hexadecimal", [](Document& d) { d.variables["LQ4SetupInfo"] = "not a set-up"; }},
         {"the set-up variable cut",
          [](Document& d) {
@@ -761,10 +758,9 @@ TEST_F(Damaged, EveryCommandKeepsWhatTheDamageDidNotTouch)
             // (or, after a message, may stay as it was); what the damage touched may become
             // anything, but no untouched token may go with it.
             const std::vector<long> pairs = Align(o.before, baseTokens);
-            const std::vector<bool> underBookmark = ListPart(damaged, BookmarkName(damaged));
             std::vector<Place> places;
             for (size_t i = 0; i < o.before.size(); ++i) {
-                if (pairs[i] < 0 || (replacesList && (list[size_t(pairs[i])] || (damage.listOverText && underBookmark[i])))) {
+                if (pairs[i] < 0 || (replacesList && list[size_t(pairs[i])])) {
                     if (places.empty() || !places.back().any)
                         places.push_back({{}, true});
                     continue;

@@ -131,11 +131,18 @@ void CWordBibliographyGenerator::UpdateReferenceList()
     // goes: a failure on the way leaves the document with one list, never with none.
     const CString file = m_formatter.GetBibliography();
     const CString bookmark = GetRefListBookmarkName();
-    long start, end;
-    if (theWordAPI.BookmarkExists(bookmark) != 0) {
+    long start = 0, oldEnd = 0, end;
+    // A bookmark that no longer holds the list written last marks the writer's text: that
+    // stays, and the list is made anew.
+    const BOOL marked = theWordAPI.BookmarkExists(bookmark) != 0;
+    BOOL replace = marked;
+    if (replace) {
         theWordAPI.GoToBookmark(bookmark);
-        long oldEnd;
         theWordAPI.GetSelection(start, oldEnd);
+        replace = IsRecordedRefList(start, oldEnd);
+    }
+    ForgetRefList();
+    if (replace) {
         theWordAPI.SetSelection(oldEnd, oldEnd);
         InsertListFile(file);
         end = -1;
@@ -154,6 +161,8 @@ void CWordBibliographyGenerator::UpdateReferenceList()
         }
         end -= oldEnd - start;
     } else {
+        if (marked)
+            theWordAPI.ActivateMainText();  // the bookmark may stand in a note
         theWordAPI.EndOfStory(0);
         theWordAPI.InsertText("\r\r");
         start = theWordAPI.GetSelStart();
@@ -162,6 +171,7 @@ void CWordBibliographyGenerator::UpdateReferenceList()
     }
     theWordAPI.SetSelection(start, end);
     theWordAPI.AddBookmark(MakeRefListBookmarkName());
+    RecordRefList(start, end);
     const long at = start > 0 ? start - 1 : 0;
     theWordAPI.SetSelection(at, at);
     theWordAPI.ShowSelection();

@@ -1,6 +1,9 @@
 // Document variables with registry fallbacks, and the reference-list bookmark.
 #include "worddocvars.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 const char kQuillset[] = "Quillset";
 
@@ -10,6 +13,24 @@ const char kDelimEnd[] = "LQDelimEnd";
 const char kSetupInfo[] = "LQ4SetupInfo";
 const char kRefListBookmark[] = "LQRefListBookmark";
 const char kRefList[] = "LQRefList";
+const char kRefListCheck[] = "LQRefListCheck";
+
+// The reference list's text between `start` and `end` of the current story, as its length and a
+// checksum, read in pieces that one string operand holds. The selection is left on the last piece.
+CString RefListFingerprint(long start, long end)
+{
+    constexpr long kPiece = 30000;
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (long at = start; at < end; at += kPiece) {
+        theWordAPI.SetSelection(at, std::min(at + kPiece, end));
+        const CString piece = theWordAPI.GetSelectedText();
+        for (int i = 0; i < piece.GetLength(); ++i)
+            hash = (hash ^ static_cast<unsigned char>(piece[i])) * 16777619u;
+    }
+    CString text;
+    text.Format("%ld %08lX", end - start, static_cast<unsigned long>(hash));
+    return text;
+}
 }  // namespace
 
 // Through the application's registry profile; without an application object (a program that
@@ -152,6 +173,25 @@ CString GetRefListBookmarkName()
     if (!name.IsEmpty() && theWordAPI.BookmarkExists(name) != 0)
         return name;
     return kRefList;
+}
+
+void ForgetRefList()
+{
+    theWordAPI.SetDocumentVariable(kRefListCheck, "");
+}
+
+void RecordRefList(long start, long end)
+{
+    theWordAPI.SetDocumentVariable(kRefListCheck, RefListFingerprint(start, end));
+}
+
+BOOL IsRecordedRefList(long start, long end)
+{
+    if (start >= end)
+        return TRUE;  // nothing there to lose
+    const CString recorded = theWordAPI.GetDocumentVariable(kRefListCheck);
+    // A list written before lists were recorded is taken as it stands.
+    return recorded.IsEmpty() || recorded == RefListFingerprint(start, end);
 }
 
 BOOL IsSelectionInRefList()

@@ -26,6 +26,14 @@ void WriteBibliographySetup(const Setup& setup);
 CString MakeRefListBookmarkName();
 CString GetRefListBookmarkName();
 BOOL IsSelectionInRefList();
+
+// What Generate Bibliography wrote as the reference list, recorded in the document, so that a
+// bookmark moved over the writer's own text (or a list the writer edited) is not replaced as the
+// list. Forget before the list changes: a command ended half-way leaves no stale record.
+void ForgetRefList();
+void RecordRefList(long start, long end);
+// TRUE when the range holds the recorded list, is empty, or the document has no record.
+BOOL IsRecordedRefList(long start, long end);
 CString EscapeFindText(const char* text);
 
 // The registry values of section "Quillset".
