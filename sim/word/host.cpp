@@ -486,8 +486,9 @@ short Host::Run(short rawId, short option, short count, Operand* args, Operand* 
     }
 }
 
-// The options are the user's. A read answers the field's value; the add-in may then change the
-// field once, to the value it works with, and put back only what that read answered.
+// The options are the user's, and Word takes any value for them. What a command may do with
+// them is recorded as a violation, not refused: after a read the add-in may change the field
+// once, to the value it works with, and put back only what that read answered.
 short Host::OptionFields(int id, short option, short count, Operand* args)
 {
     static const std::map<std::pair<int, int>, short> kWorking = {
@@ -504,13 +505,11 @@ short Host::OptionFields(int id, short option, short count, Operand* args)
         const short value = args[i].value.s;
         char field[32];
         snprintf(field, sizeof field, "option %04X/%d", id, key.second);
-        if (reads.empty()) {
-            violations.push_back(std::string(field) + " set to " + std::to_string(value) + " without a read");
-            return errBadCall;
-        }
         // The change after a read; else the put back of what the read answered (also when the
         // change failed: the add-in cannot know whether Word made it).
-        if (!reads.back().changed && value == kWorking.at(key)) {
+        if (reads.empty()) {
+            violations.push_back(std::string(field) + " set to " + std::to_string(value) + " without a read");
+        } else if (!reads.back().changed && value == kWorking.at(key)) {
             reads.back().changed = true;
         } else if (value == reads.back().value) {
             reads.pop_back();
@@ -518,7 +517,6 @@ short Host::OptionFields(int id, short option, short count, Operand* args)
             violations.push_back(std::string(field) + " set to " + std::to_string(value) + ", neither to " +
                                  std::to_string(kWorking.at(key)) + " nor back to the " +
                                  std::to_string(reads.back().value) + " read");
-            return errBadCall;
         }
         dialogFields[key] = value;
     }

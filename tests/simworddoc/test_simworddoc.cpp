@@ -336,7 +336,8 @@ TEST_F(Document, TheEndOfAStoryIsGoneToWithOrWithoutExtending)
 }
 
 // The option fields are the user's: after a read the add-in may change one once, to the value
-// it works with, and then put back what the read answered; reads nest.
+// it works with, and then put back what the read answered; reads nest. Word takes any value:
+// anything else is recorded against the add-in, and the value is set all the same.
 TEST_F(Document, AnOptionIsChangedOnlyToItsWorkingValueAndPutBackAsRead)
 {
     struct Option {
@@ -380,10 +381,10 @@ TEST_F(Document, AnOptionIsChangedOnlyToItsWorkingValueAndPutBackAsRead)
                 }
                 last = word.SetOption(o.id, o.field, step == W ? o.working : step == U ? user : step);
             }
-            EXPECT_EQ(last, c.breach ? simword::errBadCall : 0);
+            EXPECT_EQ(last, 0);
             EXPECT_EQ(Breaches(host).size(), c.breach ? 1u : 0u);
-            const short now = host.dialogFields[{o.id, o.field}];
-            EXPECT_EQ(now, c.breach ? before : user) << "a refused set is not run";
+            const short set = c.steps.back() == W ? o.working : c.steps.back() == U ? user : c.steps.back();
+            EXPECT_EQ((host.dialogFields[{o.id, o.field}]), set);
         }
 }
 
