@@ -1,6 +1,8 @@
 // Document variables with registry fallbacks, and the reference-list bookmark.
 #include "worddocvars.h"
 
+#include "wordfreeze.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -19,6 +21,9 @@ const char kRefListCheck[] = "LQRefListCheck";
 // checksum, read in pieces that one string operand holds. The selection is left on the last piece.
 CString RefListFingerprint(long start, long end)
 {
+    // Read with field codes shown, so that a field in the list reads the same whatever display
+    // the writer has chosen.
+    const CFieldCodeSwitch codes(TRUE);
     constexpr long kPiece = 30000;
     uint32_t hash = 2166136261u;  // FNV-1a
     for (long at = start; at < end; at += kPiece) {
