@@ -306,6 +306,36 @@ TEST_F(GenerateBibliography, OnlyTheListTheLastRunWroteIsReplaced)
     }
 }
 
+// A run that fails as it records its list leaves no record of the list before it: the next run
+// replaces the new list where it stands rather than keeping it as the writer's.
+TEST_F(GenerateBibliography, AListWhoseRecordFailedIsReplacedNextTime)
+{
+    OpenDraft();
+    StoreSetup("Numbered.lqs");
+    ExpectSheetOk();
+    Run("LQ5GenerateBibliography");
+    // Another style: the list the next run writes differs from the one recorded.
+    StoreSetup("Author-Date.lqs", 2);
+    host.onCall = [&](const simword::LoggedCall& call) {
+        if (call.id == 0x814C && call.args.size() == 2 && call.args[0].text == "LQRefListCheck" &&
+            !call.args[1].text.empty())
+            host.Inject(0x814C, 1, simword::errBadArgument);
+    };
+    ExpectSheetOk();
+    driver.Expect(lq5test::AnyBox().Press(IDOK));
+    Run("LQ5GenerateBibliography");
+    host.onCall = nullptr;
+    EXPECT_TRUE(driver.AllSeen());
+    ASSERT_EQ(Count(Text(), "Reference List"), 1) << Text();
+    const std::string list = ReferenceList();
+    driver.ClearShown();
+    ExpectSheetOk();
+    Run("LQ5GenerateBibliography");
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+    EXPECT_EQ(Count(Text(), "Reference List"), 1) << Text();
+    EXPECT_EQ(ReferenceList(), list);
+}
+
 // The old list goes only once the new one stands after it: the manager failing to give the
 // list, or Word failing to insert it, leaves the old list where it was.
 TEST_F(GenerateBibliography, AFailedListReplacementKeepsTheOldList)
