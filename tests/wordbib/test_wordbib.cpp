@@ -255,7 +255,8 @@ TEST_F(GenerateBibliography, OnlyTheListTheLastRunWroteIsReplaced)
         const char* name;
         std::function<void(simword::Document&)> change;
         const char* kept;  // the text that must stay, or nullptr
-        int titles;        // how many list titles the document shows after
+        int titles;        // how many list titles the main text shows after
+        int keptIn = simword::kMain;
     };
     const Case cases[] = {
         {"the list as written", [](simword::Document&) {}, nullptr, 1},
@@ -268,6 +269,11 @@ TEST_F(GenerateBibliography, OnlyTheListTheLastRunWroteIsReplaced)
              d.bookmarks[d.variables.at("LQRefListBookmark")] = {simword::kMain, at, at + 10};
          },
          "avoid goto", 2},
+        {"the bookmark moved into a footnote",
+         [](simword::Document& d) {
+             d.bookmarks[d.variables.at("LQRefListBookmark")] = {simword::kFootnotes, 0, 10};
+         },
+         "On the double helix", 2, simword::kFootnotes},
         {"a word written into the list",
          [](simword::Document& d) {
              const simword::Bookmark list = d.bookmarks.at(d.variables.at("LQRefListBookmark"));
@@ -294,7 +300,7 @@ TEST_F(GenerateBibliography, OnlyTheListTheLastRunWroteIsReplaced)
         const std::string text = Text();
         EXPECT_EQ(Count(text, "Reference List"), c.titles) << text;
         if (c.kept)
-            EXPECT_NE(text.find(c.kept), std::string::npos) << text;
+            EXPECT_NE(Text(c.keptIn).find(c.kept), std::string::npos) << Text(c.keptIn);
         // The bookmark holds the new list, at the end of the main text.
         const std::string list = ReferenceList();
         EXPECT_EQ(list.rfind("Reference List\n", 0), 0u) << list;
