@@ -27,6 +27,7 @@
 
 #include <objbase.h>
 #include <oleauto.h>
+#include <shlwapi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -363,29 +364,6 @@ std::string DefaultAddin()
 #endif
 }
 
-// Removes a registry key with all its subkeys.
-LSTATUS DeleteKeyTree(HKEY parent, const std::string& name)
-{
-    HKEY key;
-    LSTATUS status = RegOpenKeyExA(parent, name.c_str(), 0, KEY_READ | KEY_WRITE, &key);
-    if (status != ERROR_SUCCESS)
-        return status;
-    char sub[256];
-    for (;;) {
-        DWORD length = sizeof sub;
-        status = RegEnumKeyExA(key, 0, sub, &length, nullptr, nullptr, nullptr, nullptr);
-        if (status != ERROR_SUCCESS)
-            break;
-        status = DeleteKeyTree(key, sub);
-        if (status != ERROR_SUCCESS)
-            break;
-    }
-    RegCloseKey(key);
-    if (status != ERROR_NO_MORE_ITEMS)
-        return status;
-    return RegDeleteKeyA(parent, name.c_str());
-}
-
 int Usage()
 {
     fprintf(stderr, "usage: lq5demo [--addin PATH] [--fresh-writer] [--shot] draft.rtf session.txt result.rtf\n");
@@ -419,7 +397,7 @@ int main(int argc, char** argv)
     if (!ParseSession(files[1].c_str(), steps))
         return 2;
     if (freshWriter) {
-        const LSTATUS removed = DeleteKeyTree(HKEY_CURRENT_USER, "Software\\Ombrelle\\Lorvane 5\\Quillset");
+        const LSTATUS removed = SHDeleteKeyA(HKEY_CURRENT_USER, "Software\\Ombrelle\\Lorvane 5\\Quillset");
         if (removed != ERROR_SUCCESS && removed != ERROR_FILE_NOT_FOUND) {
             fprintf(stderr, "lq5demo: the add-in's settings could not be removed (%ld)\n", long(removed));
             return 1;
