@@ -115,13 +115,19 @@ Element& Elements::at(size_t i)
     return (*this)[i];
 }
 
-size_t Elements::BytesHeld() const
+namespace {
+// A buffer of `capacity` elements holding `elements`, with their payloads.
+template <class Range>
+size_t BytesHeldBy(size_t capacity, const Range& elements)
 {
-    size_t bytes = m_buf.capacity() * sizeof(Element);
-    for (const Element& e : *this)
+    size_t bytes = capacity * sizeof(Element);
+    for (const Element& e : elements)
         bytes += e.BytesOutOfLine();
     return bytes;
 }
+}  // namespace
+
+size_t Elements::BytesHeld() const { return BytesHeldBy(m_buf.capacity(), *this); }
 
 size_t Elements::MoveGap(size_t to)
 {
@@ -217,15 +223,9 @@ std::string Document::StyleAt(size_t at) const
 size_t Document::BytesHeld() const
 {
     size_t bytes = items.BytesHeld() + body.items.BytesHeld();
-    auto held = [](const std::vector<Element>& elements) {
-        size_t n = elements.capacity() * sizeof(Element);
-        for (const Element& e : elements)
-            n += e.BytesOutOfLine();
-        return n;
-    };
     for (const auto& [name, contents] : styleContents)
-        bytes += held(contents);
-    return bytes + held(editedContents);
+        bytes += BytesHeldBy(contents.capacity(), contents);
+    return bytes + BytesHeldBy(editedContents.capacity(), editedContents);
 }
 
 void Document::Insert(size_t at, const std::vector<Element>& elements)
